@@ -15,11 +15,11 @@ std::string converted(const std::string& source, const std::string& before = "")
     scratch_dir dir;
     write_bytes(dir.path / "in.zib", source);
     write_bytes(dir.path / "out.txt", before);
-    const opened_folder here(dir.path);
+    const folder here = opened_folder(dir.path);
     source_stream in;
     output_stream out;
-    EXPECT_EQ(source_open(in, here.in, "in.zib"), 1);
-    EXPECT_EQ(output_open(out, here.in, "out.txt", open_way::append), 1);
+    EXPECT_EQ(source_open(in, here, "in.zib"), 1);
+    EXPECT_EQ(output_open(out, here, "out.txt", open_way::append), 1);
     EXPECT_EQ(convert_file(in, out), 1);
     EXPECT_EQ(source_fill(in), 0);
     EXPECT_EQ(output_close(out), 1);
@@ -118,12 +118,12 @@ TEST(ConvertFile, FailedWriteStillReadsTheWholeSource)
 {
     scratch_dir dir;
     write_bytes(dir.path / "in.zib", repeated("\x41\x9B", 200000));
-    const opened_folder here(dir.path);
-    const opened_folder devices("/dev");
+    const folder here = opened_folder(dir.path);
+    const folder devices = opened_folder("/dev");
     source_stream in;
     output_stream out;
-    ASSERT_EQ(source_open(in, here.in, "in.zib"), 1);
-    ASSERT_EQ(output_open(out, devices.in, "full", open_way::overwrite), 1);
+    ASSERT_EQ(source_open(in, here, "in.zib"), 1);
+    ASSERT_EQ(output_open(out, devices, "full", open_way::overwrite), 1);
     EXPECT_EQ(convert_file(in, out), 1);
     EXPECT_EQ(source_fill(in), 0);
     EXPECT_FALSE(in.failed) << "the end of the source, not a read error";

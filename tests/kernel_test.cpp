@@ -2,7 +2,7 @@
 // written from the conversion rules. Inputs end at an inaccessible page and
 // each output's room (five bytes a byte) ends at one, so a read or a store
 // one byte too far faults.
-#include "convert/block.hpp"
+#include "convert/kernel.hpp"
 #include "convert/zibol_table.hpp"
 #include "guarded_memory.hpp"
 

@@ -4,7 +4,7 @@
 #include "platform/dir_search.hpp"
 #include "platform/file.hpp"
 #include "platform/posix/wildcard.hpp"
-#include "platform/stream.hpp"
+#include "stream/stream.hpp"
 #include "test_files.hpp"
 
 #include <csignal>
@@ -37,12 +37,12 @@ TEST_P(OutputWays, OpenWriteAndLeaveTheRightBytes)
 {
     const open_case& c = GetParam();
     scratch_dir dir;
-    opened_folder here(dir.path);
+    const folder here = opened_folder(dir.path);
     const fs::path path = dir.path / "out.txt";
     if (c.existing != nullptr)
         write_bytes(path, c.existing);
     output_stream out;
-    ASSERT_EQ(output_open(out, here.in, "out.txt", c.way), c.opens ? 1 : 0) << c.why;
+    ASSERT_EQ(output_open(out, here, "out.txt", c.way), c.opens ? 1 : 0) << c.why;
     EXPECT_EQ(out.failed, !c.opens);
     output_write(out, "x\n");
     EXPECT_EQ(output_close(out), c.opens ? 1 : 0);
@@ -62,15 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OutputOpen, NewFileIsWritableAndOpenStreamIsNotReopened)
 {
     scratch_dir dir;
-    opened_folder here(dir.path);
+    const folder here = opened_folder(dir.path);
     const fs::path first = dir.path / "a.txt";
     const fs::path second = dir.path / "b.txt";
     output_stream out;
-    ASSERT_EQ(output_open(out, here.in, "a.txt", open_way::create_new), 1);
+    ASSERT_EQ(output_open(out, here, "a.txt", open_way::create_new), 1);
     struct stat status;
     ASSERT_EQ(::stat(first.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0600, 0600u);
-    EXPECT_EQ(output_open(out, here.in, "b.txt", open_way::overwrite), 0);
+    EXPECT_EQ(output_open(out, here, "b.txt", open_way::overwrite), 0);
     EXPECT_TRUE(out.failed);
     EXPECT_FALSE(fs::exists(second));
 }
@@ -78,24 +78,24 @@ TEST(OutputOpen, NewFileIsWritableAndOpenStreamIsNotReopened)
 TEST(OutputOpen, RefusesDirectoriesLinksAndAbsentFolders)
 {
     scratch_dir dir;
-    opened_folder here(dir.path);
-    opened_folder missing(dir.path / "missing");
+    const folder here = opened_folder(dir.path);
+    const folder missing = opened_folder(dir.path / "missing");
     fs::create_directory(dir.path / "dir.txt");
     fs::create_symlink(dir.path / "nowhere", dir.path / "link.txt");
     for (open_way way : {open_way::create_new, open_way::overwrite, open_way::append}) {
         native_file file = no_file;
-        EXPECT_EQ(file_open_output(here.in, "dir.txt", way, file), 0);
-        EXPECT_EQ(file_open_output(missing.in, "a.txt", way, file), 0);
+        EXPECT_EQ(file_open_output(here, "dir.txt", way, file), 0);
+        EXPECT_EQ(file_open_output(missing, "a.txt", way, file), 0);
     }
     native_file file = no_file;
-    EXPECT_EQ(file_open_output(here.in, "link.txt", open_way::create_new, file), 0);
+    EXPECT_EQ(file_open_output(here, "link.txt", open_way::create_new, file), 0);
     EXPECT_FALSE(fs::exists(dir.path / "nowhere"));
 }
 
 TEST(SourceOpen, OnlyRegularFilesAndNeverBlocks)
 {
     scratch_dir dir;
-    opened_folder here(dir.path);
+    const folder here = opened_folder(dir.path);
     write_bytes(dir.path / "a.zib", "A");
     fs::create_directory(dir.path / "d.zib");
     ASSERT_EQ(::mkfifo((dir.path / "f.zib").c_str(), 0600), 0);
@@ -106,7 +106,7 @@ TEST(SourceOpen, OnlyRegularFilesAndNeverBlocks)
     };
     for (const row r : {row{"a.zib", 1}, row{"l.zib", 1}, row{"d.zib", 0}, row{"f.zib", 0}, row{"none.zib", 0}}) {
         source_stream in;
-        EXPECT_EQ(source_open(in, here.in, r.name), r.opens) << r.name;
+        EXPECT_EQ(source_open(in, here, r.name), r.opens) << r.name;
     }
 }
 
@@ -115,7 +115,7 @@ TEST(SourceOpen, OnlyRegularFilesAndNeverBlocks)
 TEST(SourceOpen, WaitsForALeaseToBeGivenUp)
 {
     scratch_dir dir;
-    opened_folder here(dir.path);
+    const folder here = opened_folder(dir.path);
     write_bytes(dir.path / "a.zib", "A");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -137,7 +137,7 @@ TEST(SourceOpen, WaitsForALeaseToBeGivenUp)
         GTEST_SKIP() << "this file system takes no leases";
     }
     source_stream in;
-    EXPECT_EQ(source_open(in, here.in, "a.zib"), 1);
+    EXPECT_EQ(source_open(in, here, "a.zib"), 1);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
 }
@@ -156,7 +156,6 @@ TEST(Folder, BackslashesSeparateTypedFoldersButNotFoundNames)
     EXPECT_EQ(source_open(named, texty, "x\\y.zib"), 1);
     ASSERT_EQ(source_fill(named), 1);
     EXPECT_EQ(named.buffer[0], 'B') << "the name as found, not x/y.zib";
-    folder_close(texty);
 }
 
 // In the scratch folder for the length of a test.
@@ -191,7 +190,6 @@ TEST(Folder, PathsLongerThanTheSystemTakesAtOnce)
     ASSERT_EQ(source_open(in, far, "a.txt"), 1);
     EXPECT_EQ(source_fill(in), 1);
     EXPECT_EQ(find_entries(far, "*.txt"), std::vector<std::string>{"a.txt"});
-    folder_close(far);
     EXPECT_EQ(made.read("a.txt"), "x");
     folder none;
     EXPECT_EQ(folder_open(relative + "none/", none), 0);
@@ -200,24 +198,24 @@ TEST(Folder, PathsLongerThanTheSystemTakesAtOnce)
 TEST(FileIdentity, SameFileThroughLinksAndOtherSpelling)
 {
     scratch_dir dir;
-    opened_folder here(dir.path);
+    const folder here = opened_folder(dir.path);
     write_bytes(dir.path / "a.zib", "A");
     write_bytes(dir.path / "b.zib", "B");
     fs::create_hard_link(dir.path / "a.zib", dir.path / "a.txt");
     fs::create_symlink("a.zib", dir.path / "l.txt");
     fs::create_directory(dir.path / "d");
     file_identity a{}, link{}, symbolic{}, spelled{}, b{};
-    ASSERT_EQ(name_identity(here.in, "a.zib", a), 1);
-    ASSERT_EQ(name_identity(here.in, "a.txt", link), 1);
-    ASSERT_EQ(name_identity(here.in, "l.txt", symbolic), 1);
-    ASSERT_EQ(name_identity(here.in, "./a.zib", spelled), 1);
-    ASSERT_EQ(name_identity(here.in, "b.zib", b), 1);
+    ASSERT_EQ(name_identity(here, "a.zib", a), 1);
+    ASSERT_EQ(name_identity(here, "a.txt", link), 1);
+    ASSERT_EQ(name_identity(here, "l.txt", symbolic), 1);
+    ASSERT_EQ(name_identity(here, "./a.zib", spelled), 1);
+    ASSERT_EQ(name_identity(here, "b.zib", b), 1);
     EXPECT_TRUE(same_file(a, link));
     EXPECT_TRUE(same_file(a, symbolic));
     EXPECT_TRUE(same_file(a, spelled));
     EXPECT_FALSE(same_file(a, b));
-    EXPECT_EQ(name_identity(here.in, "none", b), 0);
-    EXPECT_EQ(name_identity(here.in, "d", b), 0) << "only regular files are sources";
+    EXPECT_EQ(name_identity(here, "none", b), 0);
+    EXPECT_EQ(name_identity(here, "d", b), 0) << "only regular files are sources";
 }
 
 struct match_case {
@@ -271,17 +269,17 @@ TEST(DirectoryOrder, LetterCaseIgnoredTiesByBytes)
 TEST(FindEntries, OwnEntriesFirstThenDirectoryOrder)
 {
     scratch_dir dir;
-    opened_folder here(dir.path);
-    opened_folder none(dir.path / "none");
+    const folder here = opened_folder(dir.path);
+    const folder none = opened_folder(dir.path / "none");
     for (const char* name : {"b.zib", "A.zib", "c.ZIB", "d.txt"})
         write_bytes(dir.path / name, "");
     fs::create_directory(dir.path / "sub.zib");
-    EXPECT_EQ(find_entries(here.in, "*.zib"), (std::vector<std::string>{"A.zib", "b.zib", "c.ZIB", "sub.zib"}));
-    EXPECT_EQ(find_entries(here.in, "*"),
+    EXPECT_EQ(find_entries(here, "*.zib"), (std::vector<std::string>{"A.zib", "b.zib", "c.ZIB", "sub.zib"}));
+    EXPECT_EQ(find_entries(here, "*"),
               (std::vector<std::string>{".", "..", "A.zib", "b.zib", "c.ZIB", "d.txt", "sub.zib"}));
-    EXPECT_EQ(find_entries(here.in, "B.ZIB"), (std::vector<std::string>{"b.zib"}));
-    EXPECT_TRUE(find_entries(none.in, "*.zib").empty());
-    EXPECT_TRUE(find_entries(here.in, "").empty());
+    EXPECT_EQ(find_entries(here, "B.ZIB"), (std::vector<std::string>{"b.zib"}));
+    EXPECT_TRUE(find_entries(none, "*.zib").empty());
+    EXPECT_TRUE(find_entries(here, "").empty());
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ struct scratch_folder {
     }
     ~scratch_folder()
     {
-        folder_close(in);
         std::error_code ignored;
         fs::remove_all(path, ignored);
     }

@@ -2,10 +2,11 @@
 
 #include "convert/convert.hpp"
 #include "output/open_output.hpp"
-#include "platform/console.hpp"
 #include "platform/dir_search.hpp"
 #include "platform/process.hpp"
-#include "platform/stream.hpp"
+#include "stream/console.hpp"
+#include "stream/line_end.hpp"
+#include "stream/stream.hpp"
 #include "zodidezi_version.h"
 
 #include <algorithm>
@@ -34,29 +35,22 @@ constexpr std::string_view usage[] = {
     "",
 };
 
-template <std::size_t count>
-void print_lines(const std::string_view (&lines)[count])
-{
-    for (std::string_view line : lines)
-        console_line(line);
-}
-
 bool asks_for_help(std::string_view argument)
 {
     return argument == "--help" || argument == "-h" || argument == "/?";
 }
 
-void print_message(std::string_view before, const std::string& path, std::string_view after)
+std::string repeated(std::string_view text, int times)
 {
-    console_text(before);
-    console_text(path);
-    console_text(after);
-    console_end_line();
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
 }
 
 // The bytes written before every source of a merged output but the first:
 // three line ends, 32 hyphens, three line ends.
-constexpr std::string_view merge_separator = "\r\n\r\n\r\n--------------------------------\r\n\r\n\r\n";
+const std::string merge_separator = repeated(line_end, 3) + std::string(32, '-') + repeated(line_end, 3);
 
 constexpr std::string_view same_file_message = "Vystupni soubor je totozny se vstupnim, preskakuji.";
 constexpr std::string_view write_failed = "Chyba pri zapisu do vystupniho souboru ";
@@ -67,22 +61,15 @@ struct run_state {
     bool merged = false;
     std::string directory;  // the first argument's directory part, as typed
     folder sources;         // that directory, opened
-    output_stream output;
-    // Merged mode: the one output, as typed, and where and which file it is.
-    std::string merged_shown;
-    std::string merged_name;
-    folder merged_folder;
+    folder merged_folder;   // merged mode: the output's directory, opened
+    output_stream output;   // closed before the folders it is opened in
+    // Merged mode: the one output as typed, and which file it is.
+    std::string merged_path;
     file_identity merged_file;
     // Per-file mode: the identity of every matched source that is a regular
     // file, taken before the walk, so that no output is ever written into
     // one. Sorted.
     std::vector<file_identity> source_files;
-
-    ~run_state()
-    {
-        folder_close(sources);
-        folder_close(merged_folder);
-    }
 };
 
 bool identity_order(const file_identity& a, const file_identity& b)
@@ -90,97 +77,120 @@ bool identity_order(const file_identity& a, const file_identity& b)
     return a.volume != b.volume ? a.volume < b.volume : a.index < b.index;
 }
 
-void note_source_files(run_state& run, const std::vector<std::string>& entries)
+void note_source_files(run_state& state, const std::vector<std::string>& entries)
 {
     for (const std::string& entry : entries) {
         file_identity id{};
-        if (name_identity(run.sources, entry, id))
-            run.source_files.push_back(id);
+        if (name_identity(state.sources, entry, id))
+            state.source_files.push_back(id);
     }
-    std::sort(run.source_files.begin(), run.source_files.end(), identity_order);
+    std::sort(state.source_files.begin(), state.source_files.end(), identity_order);
 }
 
-// Opens the output of one source in per-file mode: 1 when it is open, 0 when
-// the run ends, -1 when the output is one of the sources (a .txt source, a
-// link), which would be destroyed. A file created new cannot be a source, so
-// only an existing one is looked at, before the question.
-int open_per_file_output(run_state& run, const std::string& name, const std::string& shown)
+enum class output_opening {
+    opened,
+    run_ends,     // declined, or it cannot be opened; the reason is printed
+    is_a_source,  // a .txt source, or a link to one: it would be destroyed
+};
+
+// Opens the output of one source in per-file mode. A file created new cannot
+// be a source, so only an existing one is looked at, before the question.
+output_opening open_per_file_output(run_state& state, const std::string& name, const std::string& shown)
 {
-    if (output_open(run.output, run.sources, name, open_way::create_new))
-        return 1;
-    output_clear(run.output);
+    if (output_open(state.output, state.sources, name, open_way::create_new))
+        return output_opening::opened;
+    output_clear_failure(state.output);
     file_identity existing{};
-    if (name_identity(run.sources, name, existing)
-        && std::binary_search(run.source_files.begin(), run.source_files.end(), existing, identity_order))
-        return -1;
-    return open_output(run.output, run.sources, name, shown);
+    if (name_identity(state.sources, name, existing)
+        && std::binary_search(state.source_files.begin(), state.source_files.end(), existing, identity_order))
+        return output_opening::is_a_source;
+    return open_existing_output(state.output, state.sources, name, shown) ? output_opening::opened
+                                                                          : output_opening::run_ends;
 }
 
 // The output in hand failed, or its source did: it goes back to what it was,
 // and the line that says why ends the run.
-int end_with_failure(run_state& run, std::string_view message, const std::string& path)
+int end_with_failure(run_state& state, std::string_view message, const std::string& path)
 {
-    output_abandon(run.output);
-    print_message(message, path, ".");
+    output_abandon(state.output);
+    console_line(message, path, ".");
     return 0;
 }
 
-// Writes out and closes the merged output: 1 when all of it reached the
-// file. Its last bytes wait in the buffer to the end, however the run ends;
-// a write that fails then is reported and undone like any other.
-int close_merged_output(run_state& run)
+// Writes out and closes the output in hand: 1 when all of it reached the
+// file. A merged output's last bytes wait in the buffer to the end, however
+// the run ends; a write that fails then is reported and undone like any
+// other.
+int close_output(run_state& state, const std::string& shown)
 {
-    if (!output_flush(run.output))
-        return end_with_failure(run, write_failed, run.merged_shown);
-    if (!output_close(run.output)) {
-        print_message(write_failed, run.merged_shown, ".");
+    if (!output_flush(state.output))
+        return end_with_failure(state, write_failed, shown);
+    if (!output_close(state.output)) {
+        console_line(write_failed, shown, ".");
         return 0;
     }
     return 1;
 }
 
-// One source of the walk, in either mode: 1 when the walk goes on, 0 when the
-// run ends.
-int convert_entry(run_state& run, const std::string& entry)
+// The steps that both modes take for a source.
+
+// 1 when the entry's source is open; 0, after the line that says so, when
+// the run ends.
+int open_source(run_state& state, const std::string& entry, source_stream& source)
 {
-    const std::string source_path = run.directory + entry;
+    if (source_open(source, state.sources, entry))
+        return 1;
+    console_line("Vstupni soubor ", state.directory + entry, " nelze otevrit.");
+    return 0;
+}
+
+// Converts the open source into the output in hand: 1 when the walk goes on,
+// 0 when the source or the output failed and the run ends.
+int convert_source(run_state& state, source_stream& source, const std::string& entry, const std::string& shown)
+{
+    convert_file(source, state.output);
+    if (source_failed(source))
+        return end_with_failure(state, read_failed, state.directory + entry);
+    if (output_failed(state.output))
+        return end_with_failure(state, write_failed, shown);
+    return 1;
+}
+
+// One source in per-file mode, into an output of its own beside it.
+int convert_to_own_output(run_state& state, const std::string& entry)
+{
     source_stream source;
-    if (!source_open(source, run.sources, entry)) {
-        print_message("Vstupni soubor ", source_path, " nelze otevrit.");
-        if (run.merged)
-            close_merged_output(run);
+    if (!open_source(state, entry, source))
+        return 0;
+    const std::string name = output_name_for(entry);
+    const std::string path = state.directory + name;
+    console_line(entry, " --> ", name);
+    switch (open_per_file_output(state, name, path)) {
+    case output_opening::run_ends: return 0;
+    case output_opening::is_a_source: console_line(same_file_message); return 1;
+    case output_opening::opened: break;
+    }
+    ++files_done;
+    return convert_source(state, source, entry, path) && close_output(state, path);
+}
+
+// One source in merged mode, into the one output.
+int convert_into_merged_output(run_state& state, const std::string& entry)
+{
+    source_stream source;
+    if (!open_source(state, entry, source)) {
+        close_output(state, state.merged_path);
         return 0;
     }
-    const std::string output_name = run.merged ? run.merged_shown : output_name_for(entry);
-    const std::string output_path = run.merged ? run.merged_shown : run.directory + output_name;
-    console_text(entry);
-    console_text(" --> ");
-    console_text(output_name);
-    console_end_line();
-
-    const int opened = run.merged ? (same_file(source.id, run.merged_file) ? -1 : 1)
-                                  : open_per_file_output(run, output_name, output_path);
-    if (opened == 0)
-        return 0;
-    if (opened < 0) {
+    console_line(entry, " --> ", state.merged_path);
+    if (same_file(source_identity(source), state.merged_file)) {
         console_line(same_file_message);
         return 1;
     }
     ++files_done;
-    if (run.merged && files_done >= 2)
-        output_write(run.output, merge_separator);
-    convert_file(source, run.output);
-    if (source.failed)
-        return end_with_failure(run, read_failed, source_path);
-    // A merged output stays open: its failures are known once its buffer is
-    // written.
-    if (run.merged ? run.output.failed : !output_flush(run.output))
-        return end_with_failure(run, write_failed, output_path);
-    if (!run.merged && !output_close(run.output)) {
-        print_message(write_failed, output_path, ".");
-        return 0;
-    }
-    return 1;
+    if (files_done >= 2)
+        output_write(state.output, merge_separator);
+    return convert_source(state, source, entry, state.merged_path);
 }
 
 }  // namespace
@@ -202,45 +212,48 @@ std::string output_name_for(const std::string& entry)
 int run(int argc, const char* const* argv)
 {
     process_start();
-    print_lines(banner);
+    for (std::string_view line : banner)
+        console_line(line);
     // The banner's second line names the version.
     if (argc == 2 && std::string_view(argv[1]) == "--version")
         return 0;
     if (argc < 2 || argc > 3 || (argc == 2 && asks_for_help(argv[1]))) {
-        print_lines(usage);
+        for (std::string_view line : usage)
+            console_line(line);
         return 0;
     }
 
-    run_state run;
-    run.merged = argc == 3;
+    run_state state;
+    state.merged = argc == 3;
     std::string pattern;
-    split_argument(argv[1], run.directory, pattern);
-    if (run.merged)
-        print_message("Vystup bude spojen do jednoho souboru ", argv[2], "");
+    split_argument(argv[1], state.directory, pattern);
+    if (state.merged)
+        console_line("Vystup bude spojen do jednoho souboru ", argv[2]);
     else
         console_line("Vystupni soubor(y) maji automaticky koncovku .txt");
     console_line("");
 
-    if (run.merged) {
-        run.merged_shown = argv[2];
+    if (state.merged) {
+        state.merged_path = argv[2];
         std::string merged_directory;
-        split_argument(run.merged_shown, merged_directory, run.merged_name);
+        std::string merged_name;
+        split_argument(state.merged_path, merged_directory, merged_name);
         // A folder that does not open makes every open of the output fail.
-        folder_open(merged_directory, run.merged_folder);
-        if (!open_output(run.output, run.merged_folder, run.merged_name, run.merged_shown))
+        folder_open(merged_directory, state.merged_folder);
+        if (!open_output(state.output, state.merged_folder, merged_name, state.merged_path))
             return 0;
-        std::uint64_t length = 0;
-        file_identity_of(run.output.file, run.merged_file, length);
+        output_identity(state.output, state.merged_file);
     }
 
-    folder_open(run.directory, run.sources);
-    const std::vector<std::string> entries = find_entries(run.sources, pattern);
-    if (!run.merged)
-        note_source_files(run, entries);
+    folder_open(state.directory, state.sources);
+    const std::vector<std::string> entries = find_entries(state.sources, pattern);
+    if (!state.merged)
+        note_source_files(state, entries);
+    const auto convert_entry = state.merged ? convert_into_merged_output : convert_to_own_output;
     for (const std::string& entry : entries)
-        if (!convert_entry(run, entry))
+        if (!convert_entry(state, entry))
             return 0;
-    if (run.merged && !close_merged_output(run))
+    if (state.merged && !close_output(state, state.merged_path))
         return 0;
 
     console_line("");

@@ -1,6 +1,6 @@
 #include "convert/convert.hpp"
 
-#include "convert/block.hpp"
+#include "convert/kernel.hpp"
 
 namespace {
 

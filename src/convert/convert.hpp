@@ -1,7 +1,7 @@
 // The conversion pass: one source stream into one output stream.
 #pragma once
 
-#include "platform/stream.hpp"
+#include "stream/stream.hpp"
 
 // Reads `source` to its end and writes its text, translated, after whatever
 // `output` holds. Never fails: returns 1. A failed write leaves the output

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "convert/zibol_table.hpp"
+#include "stream/line_end.hpp"
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 // A word's bytes in memory order: byte 0 is stored first.
 constexpr bool little_endian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
@@ -39,14 +39,14 @@ constexpr std::uint64_t make_action(unsigned byte)
 {
     const unsigned char escape[] = {'<', 'E', 'S', 'C', '>'};
     const unsigned char space[] = {' '};
-    const unsigned char line_end[] = {'\r', '\n'};
+    const unsigned char crlf[] = {static_cast<unsigned char>(line_end[0]), static_cast<unsigned char>(line_end[1])};
     const unsigned char letter[] = {zibol_table[byte & 0x7F]};
     if (byte == zibol_escape)
         return packed(escape, 5);
     if (byte == zibol_space)
         return packed(space, 1);
     if (byte == zibol_line_end)
-        return packed(line_end, 2);
+        return packed(crlf, 2);
     return packed(letter, letter[0] != no_output ? 1 : 0);
 }
 
@@ -67,23 +67,6 @@ constexpr std::array<std::uint64_t, 257> action_table = make_action_table();
 constexpr std::size_t length_of(std::uint64_t action)
 {
     return byte_of(action, 7);
-}
-
-// Stores the whole word; returns where the next output goes.
-inline unsigned char* put_action(unsigned char* out, std::uint64_t action)
-{
-    std::memcpy(out, &action, sizeof action);
-    return out + length_of(action);
-}
-
-// The action of a block's one special, at `at` (`specials` has at most one
-// bit). In a block without one `at` is the block's width: the byte after the
-// block is read but the stand-in is taken, so that the block is placed the
-// same way, with no branch, and the stand-in written over by the next block.
-inline std::uint64_t lone_action(std::uint64_t specials, const unsigned char* block, std::size_t at)
-{
-    const unsigned code = block[at];
-    return action_table[specials != 0 ? code : 256];
 }
 
 // The vector kernels look every byte up in this copy of zibol_table, in
@@ -116,26 +99,3 @@ constexpr std::array<unsigned char, 128> make_chained_rows()
 }
 
 constexpr std::array<unsigned char, 128> chained_rows = make_chained_rows();
-
-// The specials: the bytes that a vector kernel cannot write as one looked-up
-// byte. They give five bytes (escape), two (line end) or none. This writes a
-// block with the specials taken from action_table. `translated` holds the
-// block's translation and `block` readable bytes after it; `specials` has a
-// bit set at each special's offset.
-template <std::size_t block>
-inline unsigned char* write_with_specials(const unsigned char* in, const unsigned char* translated,
-                                          std::uint64_t specials, unsigned char* out)
-{
-    std::size_t done = 0;
-    while (specials != 0) {
-        const auto at = static_cast<std::size_t>(__builtin_ctzll(specials));
-        specials &= specials - 1;
-        // The whole width is copied; what lies past the special is written over.
-        std::memcpy(out, translated + done, block);
-        out += at - done;
-        out = put_action(out, action_table[in[at]]);
-        done = at + 1;
-    }
-    std::memcpy(out, translated + done, block);
-    return out + (block - done);
-}

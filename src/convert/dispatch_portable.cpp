@@ -1,5 +1,5 @@
 // Systems other than x86-64 run the scalar kernel.
-#include "convert/block.hpp"
+#include "convert/kernel.hpp"
 
 namespace {
 

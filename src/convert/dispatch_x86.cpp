@@ -1,7 +1,7 @@
 // The one place that knows instruction sets: CPUID says what the CPU has,
 // XGETBV whether the OS saves the wider registers, and the build may cap the
 // choice (ZODIDEZI_KERNEL) for tests and measurements.
-#include "convert/block.hpp"
+#include "convert/kernel.hpp"
 #include "convert/x86_kernels.hpp"
 
 #include <cpuid.h>

@@ -3,8 +3,8 @@
 // then placed: a 64-byte unit with at most one special takes no branch either
 // (in text most units hold one line end, some none, and no predictor guesses
 // which); units with more are written from the action table.
-#include "convert/block.hpp"
-#include "convert/derived_tables.hpp"
+#include "convert/kernel.hpp"
+#include "convert/placing.hpp"
 #include "convert/x86_kernels.hpp"
 
 #include <immintrin.h>

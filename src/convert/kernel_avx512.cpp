@@ -3,8 +3,8 @@
 // one with more, line ends are widened into byte pairs and the pairs packed
 // with a compress, and only blocks with an escape code among several
 // specials are written from the action table.
-#include "convert/block.hpp"
-#include "convert/derived_tables.hpp"
+#include "convert/kernel.hpp"
+#include "convert/placing.hpp"
 #include "convert/x86_kernels.hpp"
 
 #include <immintrin.h>
@@ -47,9 +47,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2
     const __m512i table_high = _mm512_loadu_si512(vector_table.data() + 64);
     const __m512i space_high = _mm512_set1_epi8(static_cast<char>(zibol_space | 0x80));
     const __m512i escape = _mm512_set1_epi8(static_cast<char>(zibol_escape));
-    const __m512i line_end = _mm512_set1_epi8(static_cast<char>(zibol_line_end));
-    const __m512i carriage_return = _mm512_set1_epi8('\r');
-    const __m512i line_feed = _mm512_set1_epi8('\n');
+    const __m512i line_end_code = _mm512_set1_epi8(static_cast<char>(zibol_line_end));
+    const __m512i carriage_return = _mm512_set1_epi8(line_end[0]);
+    const __m512i line_feed = _mm512_set1_epi8(line_end[1]);
     const __m512i pairs_low = _mm512_loadu_si512(pair_index_low.data());
     const __m512i pairs_high = _mm512_loadu_si512(pair_index_high.data());
     const __m512i positions = _mm512_loadu_si512(counting.data());
@@ -85,7 +85,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2
             out = write_with_specials<block>(in + done, translated, specials, out);
             continue;
         }
-        const std::uint64_t line_ends = _mm512_cmpeq_epi8_mask(bytes, line_end);
+        const std::uint64_t line_ends = _mm512_cmpeq_epi8_mask(bytes, line_end_code);
         // Every byte but a deleted one keeps its first byte; a line end's is
         // the CR, and only a line end keeps the LF after it.
         const std::uint64_t firsts = ~(specials & ~line_ends);

@@ -1,5 +1,5 @@
-#include "convert/block.hpp"
-#include "convert/derived_tables.hpp"
+#include "convert/kernel.hpp"
+#include "convert/placing.hpp"
 
 #include <cstring>
 

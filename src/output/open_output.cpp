@@ -1,7 +1,7 @@
 #include "output/open_output.hpp"
 
-#include "platform/console.hpp"
 #include "platform/key.hpp"
+#include "stream/console.hpp"
 
 #include <string_view>
 
@@ -18,7 +18,7 @@ int open_as_decided(output_stream& output, const folder& in, const std::string& 
                     std::string_view decision, std::string_view failure)
 {
     console_line(decision);
-    output_clear(output);
+    output_clear_failure(output);
     if (output_open(output, in, name, way))
         return 1;
     console_line(failure);
@@ -29,13 +29,12 @@ int open_as_decided(output_stream& output, const folder& in, const std::string& 
 
 int open_output(output_stream& output, const folder& in, const std::string& name, const std::string& shown)
 {
-    if (output_open(output, in, name, open_way::create_new))
-        return 1;
+    return output_open(output, in, name, open_way::create_new) || open_existing_output(output, in, name, shown);
+}
 
-    console_text("Nelze vytvorit vystupni soubor ");
-    console_text(shown);
-    console_text(" nebo takovy soubor jiz existuje.");
-    console_end_line();
+int open_existing_output(output_stream& output, const folder& in, const std::string& name, const std::string& shown)
+{
+    console_line("Nelze vytvorit vystupni soubor ", shown, " nebo takovy soubor jiz existuje.");
     console_line("(1) Prepsat, (2) Pripojit na konec, (3) Prepsat vsechny, (4) Pripojit vsechny");
 
     int key = collision_answer != 0 ? collision_answer : read_console_key();

@@ -2,7 +2,7 @@
 // unasked.
 #pragma once
 
-#include "platform/stream.hpp"
+#include "stream/stream.hpp"
 
 #include <string>
 
@@ -15,3 +15,7 @@ extern int collision_answer;
 // to. 0 when it is not open; the reason has been printed. `shown` is the
 // path as the messages show it.
 int open_output(output_stream& output, const folder& in, const std::string& name, const std::string& shown);
+
+// The same after a create-new open of `name` that the caller has tried and
+// that failed: the question, and the open that the answer decides.
+int open_existing_output(output_stream& output, const folder& in, const std::string& name, const std::string& shown);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // A file descriptor on POSIX, a HANDLE on Windows; -1 is "none" on both.
 using native_file = std::intptr_t;
@@ -33,15 +34,48 @@ inline bool same_file(const file_identity& a, const file_identity& b)
 
 // A directory that files are opened in. POSIX holds it open, so that paths
 // longer than the system takes at once still work; Windows keeps its path.
+// It closes when it goes away.
 struct folder {
     native_file handle = no_file;
     std::string path;  // as typed, with its separator at the end; "" is the current directory
     bool open = false;
+
+    folder() = default;
+    folder(folder&& other) noexcept;
+    folder& operator=(folder&& other) noexcept;
+    folder(const folder&) = delete;
+    folder& operator=(const folder&) = delete;
+    ~folder();
 };
 
 // 1 when `directory` ("" for the current one) names a directory that opens.
+// A folder that was open is closed first.
 int folder_open(const std::string& directory, folder& opened);
 void folder_close(folder& opened);
+
+inline folder::folder(folder&& other) noexcept : handle(other.handle), path(std::move(other.path)), open(other.open)
+{
+    other.handle = no_file;
+    other.open = false;
+}
+
+inline folder& folder::operator=(folder&& other) noexcept
+{
+    if (this != &other) {
+        folder_close(*this);
+        handle = other.handle;
+        path = std::move(other.path);
+        open = other.open;
+        other.handle = no_file;
+        other.open = false;
+    }
+    return *this;
+}
+
+inline folder::~folder()
+{
+    folder_close(*this);
+}
 
 // 1, the file and its identity when `name` is a regular file that opens for
 // reading. Directories, FIFOs and devices are refused, and the open never

@@ -2,7 +2,7 @@
 // bytes cut into pieces at arbitrary places, each piece written after an
 // arbitrary prefix of output that must stay as it was. The first bytes of
 // the input choose the cuts and the prefix.
-#include "convert/block.hpp"
+#include "convert/kernel.hpp"
 
 #include <cstdint>
 #include <cstdlib>

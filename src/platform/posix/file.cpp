@@ -87,6 +87,7 @@ int open_step_by_step(const std::string& directory)
 
 int folder_open(const std::string& directory, folder& opened)
 {
+    folder_close(opened);
     opened.path = directory;
     opened.handle = AT_FDCWD;
     opened.open = true;

@@ -1,4 +1,4 @@
-#include "platform/stream.hpp"
+#include "stream/stream.hpp"
 
 #include <cstring>
 
@@ -64,9 +64,15 @@ int output_open(output_stream& output, const folder& in, const std::string& name
     return 1;
 }
 
-void output_clear(output_stream& output)
+void output_clear_failure(output_stream& output)
 {
     output.failed = false;
+}
+
+int output_identity(const output_stream& output, file_identity& id)
+{
+    std::uint64_t length = 0;
+    return output.file != no_file && file_identity_of(output.file, id, length);
 }
 
 namespace {

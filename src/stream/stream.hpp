@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/file.hpp"
+#include "stream/line_end.hpp"
 
 #include <cstddef>
 #include <memory>
@@ -37,6 +38,18 @@ void source_close(source_stream& source);
 // when a read failed, which sets `failed`.
 int source_fill(source_stream& source);
 
+// Whether a read failed, so that the end came early.
+inline bool source_failed(const source_stream& source)
+{
+    return source.failed;
+}
+
+// Which file the open source is.
+inline const file_identity& source_identity(const source_stream& source)
+{
+    return source.id;
+}
+
 struct output_stream {
     native_file file = no_file;
     // Set by a failed open or write and kept until cleared; while it is set
@@ -61,7 +74,18 @@ struct output_stream {
 // given way; otherwise the failure state is set. Opening an open stream
 // fails without touching any file.
 int output_open(output_stream& output, const folder& in, const std::string& name, open_way way);
-void output_clear(output_stream& output);
+
+// Clears the failure state that a failed open or write set.
+void output_clear_failure(output_stream& output);
+
+// Whether an open or a write failed since the state was last cleared.
+inline bool output_failed(const output_stream& output)
+{
+    return output.failed;
+}
+
+// 1 and which file the open output is.
+int output_identity(const output_stream& output, file_identity& id);
 
 // Writes out what the buffer holds: 1 when every write since the open
 // reached the file.

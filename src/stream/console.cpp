@@ -1,4 +1,7 @@
+#include "stream/console.hpp"
+
 #include "platform/console.hpp"
+#include "stream/line_end.hpp"
 
 #include <string>
 
@@ -16,14 +19,8 @@ void console_text(std::string_view text)
 
 void console_end_line()
 {
-    pending_line += "\r\n";
+    pending_line += line_end;
     if (!console_lost && !console_write(pending_line.data(), pending_line.size()))
         console_lost = true;
     pending_line.clear();
-}
-
-void console_line(std::string_view text)
-{
-    console_text(text);
-    console_end_line();
 }
