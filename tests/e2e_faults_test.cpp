@@ -15,20 +15,6 @@ namespace {
 const std::string write_failed = "Chyba pri zapisu do vystupniho souboru ";
 const std::string read_failed = "Chyba pri cteni vstupniho souboru ";
 
-// A row whose run meets the faults named (see fault_shim.cpp).
-e2e_case meeting(std::vector<std::string> faults, e2e_case row)
-{
-    row.faults = std::move(faults);
-    return row;
-}
-
-// A row whose run may write no file larger than `bytes`.
-e2e_case limited(unsigned long bytes, e2e_case row)
-{
-    row.file_size_limit = bytes;
-    return row;
-}
-
 // Longer than a read and than a write of the program, so that a fault can
 // strike after some of it has gone through.
 const std::string long_zib(600000, 'A');
@@ -40,86 +26,80 @@ const e2e_case read_error_cases[] = {
              {{"m.zib", "-> /proc/self/mem"}},
              per_file({"m.zib --> m.txt", read_failed + "m.zib."}, false),
              {},
+             {.posix_only = true}},
+    e2e_case{"a read error halfway removes the new output",
+             {"*.zib"},
+             {{"a.zib", cast_zib}, {"b.zib", long_zib}, {"c.zib", pes_zib}},
+             per_file({"a.zib --> a.txt", "b.zib --> b.txt", read_failed + "b.zib."}, false),
+             {{"a.txt", cast_txt}},
+             {.faults = {"ZODIDEZI_FAULT_READ=b.zib@300000"}}},
+    e2e_case{"a read error cuts an appended output back",
+             {"texty/b.zib"},
+             {{"texty/b.zib", long_zib}, {"texty/b.txt", "old"}},
+             per_file(lines{"b.zib --> b.txt"} + question("texty/b.txt", "Pripojit na konec.")
+                          + lines{read_failed + "texty/b.zib."},
+                      false),
              {},
-             true},
-    meeting({"ZODIDEZI_FAULT_READ=b.zib@300000"},
-            e2e_case{"a read error halfway removes the new output",
-                     {"*.zib"},
-                     {{"a.zib", cast_zib}, {"b.zib", long_zib}, {"c.zib", pes_zib}},
-                     per_file({"a.zib --> a.txt", "b.zib --> b.txt", read_failed + "b.zib."}, false),
-                     {{"a.txt", cast_txt}}}),
-    meeting({"ZODIDEZI_FAULT_READ=b.zib@300000"},
-            e2e_case{"a read error cuts an appended output back",
-                     {"texty/b.zib"},
-                     {{"texty/b.zib", long_zib}, {"texty/b.txt", "old"}},
-                     per_file(lines{"b.zib --> b.txt"} + question("texty/b.txt", "Pripojit na konec.")
-                                  + lines{read_failed + "texty/b.zib."},
-                              false),
-                     {},
-                     {"2"}}),
-    meeting({"ZODIDEZI_FAULT_READ=b.zib@0"},
-            e2e_case{"a read error in a merged run removes the whole new output",
-                     {"*.zib", "vse.txt"},
-                     {{"a.zib", cast_zib}, {"b.zib", long_zib}},
-                     merged("vse.txt", {"a.zib --> vse.txt", "b.zib --> vse.txt", read_failed + "b.zib."}, false),
-                     {}}),
+             {.keys = {"2"}, .faults = {"ZODIDEZI_FAULT_READ=b.zib@300000"}}},
+    e2e_case{"a read error in a merged run removes the whole new output",
+             {"*.zib", "vse.txt"},
+             {{"a.zib", cast_zib}, {"b.zib", long_zib}},
+             merged("vse.txt", {"a.zib --> vse.txt", "b.zib --> vse.txt", read_failed + "b.zib."}, false),
+             {},
+             {.faults = {"ZODIDEZI_FAULT_READ=b.zib@0"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadError, Transcript, testing::ValuesIn(read_error_cases), name_of);
 
 const e2e_case full_disk_cases[] = {
-    meeting({"ZODIDEZI_FAULT_WRITE=b.txt@1000"},
-            e2e_case{"a full disk removes the new output and keeps the finished ones",
-                     {"*.zib"},
-                     {{"a.zib", cast_zib}, {"b.zib", long_zib}, {"c.zib", pes_zib}},
-                     per_file({"a.zib --> a.txt", "b.zib --> b.txt", write_failed + "b.txt."}, false),
-                     {{"a.txt", cast_txt}}}),
-    meeting({"ZODIDEZI_FAULT_WRITE=b.txt@1000"},
-            e2e_case{"a full disk cuts an appended output back, so a second run does not append after a torn tail",
-                     {"b.zib"},
-                     {{"b.zib", long_zib}, {"b.txt", "old"}},
-                     per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Pripojit na konec.")
-                                  + lines{write_failed + "b.txt."},
-                              false),
-                     {},
-                     {"2"}}),
-    meeting({"ZODIDEZI_FAULT_WRITE=b.txt@1000"},
-            e2e_case{"a full disk leaves an overwritten output with what reached it",
-                     {"b.zib"},
-                     {{"b.zib", long_zib}, {"b.txt", "old"}},
-                     per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Prepsat.") + lines{write_failed + "b.txt."},
-                              false),
-                     {{"b.txt", long_txt.substr(0, 1000)}},
-                     {"1"}}),
-    meeting({"ZODIDEZI_FAULT_WRITE=vse.txt@100"},
-            e2e_case{"a full disk in a merged run cuts the appended output back to what it held",
-                     {"*.zib", "vse.txt"},
-                     {{"a.zib", cast_zib}, {"b.zib", long_zib}, {"vse.txt", "old"}},
-                     merged("vse.txt",
-                            question("vse.txt", "Pripojit na konec.")
-                                + lines{"a.zib --> vse.txt", "b.zib --> vse.txt", write_failed + "vse.txt."},
-                            false),
-                     {},
-                     {"2"}}),
-    meeting(
-        {"ZODIDEZI_FAULT_WRITE=vse.txt@1000"},
-        e2e_case{"a full disk in a merged run is reported when a later source does not open",
-                 {"*.zib", "vse.txt"},
-                 {{"a.zib", cast_zib + long_zib.substr(0, 5000)}, {"b.zib", "<dir>"}},
-                 merged("vse.txt",
-                        {"a.zib --> vse.txt", "Vstupni soubor b.zib nelze otevrit.", write_failed + "vse.txt."}, false),
-                 {}}),
-    limited(48UL * 1024, e2e_case{"a file-size limit is a failed write, not a silent death",
-                                  {"b.zib"},
-                                  {{"b.zib", long_zib}},
-                                  per_file({"b.zib --> b.txt", write_failed + "b.txt."}, false),
-                                  {}}),
-    meeting({"ZODIDEZI_FAULT_SHORT=1", "ZODIDEZI_FAULT_EINTR=1"},
-            e2e_case{"interrupted calls and short writes lose nothing",
-                     {"*.zib"},
-                     {{"a.zib", cast_zib}, {"b.zib", long_zib}},
-                     per_file({"a.zib --> a.txt", "b.zib --> b.txt"}),
-                     {{"a.txt", cast_txt}, {"b.txt", long_txt}}}),
+    e2e_case{"a full disk removes the new output and keeps the finished ones",
+             {"*.zib"},
+             {{"a.zib", cast_zib}, {"b.zib", long_zib}, {"c.zib", pes_zib}},
+             per_file({"a.zib --> a.txt", "b.zib --> b.txt", write_failed + "b.txt."}, false),
+             {{"a.txt", cast_txt}},
+             {.faults = {"ZODIDEZI_FAULT_WRITE=b.txt@1000"}}},
+    e2e_case{
+        "a full disk cuts an appended output back, so a second run does not append after a torn tail",
+        {"b.zib"},
+        {{"b.zib", long_zib}, {"b.txt", "old"}},
+        per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Pripojit na konec.") + lines{write_failed + "b.txt."},
+                 false),
+        {},
+        {.keys = {"2"}, .faults = {"ZODIDEZI_FAULT_WRITE=b.txt@1000"}}},
+    e2e_case{"a full disk leaves an overwritten output with what reached it",
+             {"b.zib"},
+             {{"b.zib", long_zib}, {"b.txt", "old"}},
+             per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Prepsat.") + lines{write_failed + "b.txt."}, false),
+             {{"b.txt", long_txt.substr(0, 1000)}},
+             {.keys = {"1"}, .faults = {"ZODIDEZI_FAULT_WRITE=b.txt@1000"}}},
+    e2e_case{"a full disk in a merged run cuts the appended output back to what it held",
+             {"*.zib", "vse.txt"},
+             {{"a.zib", cast_zib}, {"b.zib", long_zib}, {"vse.txt", "old"}},
+             merged("vse.txt",
+                    question("vse.txt", "Pripojit na konec.")
+                        + lines{"a.zib --> vse.txt", "b.zib --> vse.txt", write_failed + "vse.txt."},
+                    false),
+             {},
+             {.keys = {"2"}, .faults = {"ZODIDEZI_FAULT_WRITE=vse.txt@100"}}},
+    e2e_case{"a full disk in a merged run is reported when a later source does not open",
+             {"*.zib", "vse.txt"},
+             {{"a.zib", cast_zib + long_zib.substr(0, 5000)}, {"b.zib", "<dir>"}},
+             merged("vse.txt", {"a.zib --> vse.txt", "Vstupni soubor b.zib nelze otevrit.", write_failed + "vse.txt."},
+                    false),
+             {},
+             {.faults = {"ZODIDEZI_FAULT_WRITE=vse.txt@1000"}}},
+    e2e_case{"a file-size limit is a failed write, not a silent death",
+             {"b.zib"},
+             {{"b.zib", long_zib}},
+             per_file({"b.zib --> b.txt", write_failed + "b.txt."}, false),
+             {},
+             {.file_size_limit = 48UL * 1024}},
+    e2e_case{"interrupted calls and short writes lose nothing",
+             {"*.zib"},
+             {{"a.zib", cast_zib}, {"b.zib", long_zib}},
+             per_file({"a.zib --> a.txt", "b.zib --> b.txt"}),
+             {{"a.txt", cast_txt}, {"b.txt", long_txt}},
+             {.faults = {"ZODIDEZI_FAULT_SHORT=1", "ZODIDEZI_FAULT_EINTR=1"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(FullDisk, Transcript, testing::ValuesIn(full_disk_cases), name_of);
@@ -131,22 +111,20 @@ const e2e_case name_cases[] = {
              per_file(lines{"0.zib --> 0.txt"} + question("0.txt", "Prepsat.")
                       + lines{"a.zib --> a.txt", same_file, "b.zib --> b.txt"}),
              {{"0.txt", ruze_txt}, {"b.txt", pes_txt}},
-             {"3"}},
+             {.keys = {"3"}}},
     e2e_case{"an output that is a symbolic link to a later source is skipped",
              {"*.zib"},
              {{"0.zib", ruze_zib}, {"0.txt", "old"}, {"a.zib", cast_zib}, {"b.zib", pes_zib}, {"a.txt", "-> b.zib"}},
              per_file(lines{"0.zib --> 0.txt"} + question("0.txt", "Prepsat.")
                       + lines{"a.zib --> a.txt", same_file, "b.zib --> b.txt"}),
              {{"0.txt", ruze_txt}, {"b.txt", pes_txt}},
-             {"3"},
-             true},
+             {.keys = {"3"}, .posix_only = true}},
     e2e_case{"a backslash in a found name is part of the name, not a folder",
              {"*.zib"},
              {{"x\\y.zib", cast_zib}, {"x/y.zib", ruze_zib}},
              per_file({"x\\y.zib --> x\\y.txt"}),
              {{"x\\y.txt", cast_txt}},
-             {},
-             true},
+             {.posix_only = true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, Transcript, testing::ValuesIn(name_cases), name_of);

@@ -62,7 +62,7 @@ TEST_P(Names, FoundOpenedAndShown)
     make_tree(dir.path, c.run.files);
     run_options options;
     options.args = c.run.args;
-    options.keys = c.run.keys;
+    options.keys = c.run.options.keys;
     options.environment = settings_for(c.lang);
     const run_result result = run_converter(dir.path, options);
 
@@ -98,7 +98,7 @@ const names_case names_cases[] = {
                         {{"čaj.zib", cast_zib}, {"čaj.txt", "old"}, {"caj.txt", "other"}},
                         per_file(lines{"čaj.zib --> čaj.txt"} + question("čaj.txt", "Prepsat.")),
                         {{"čaj.txt", cast_txt}},
-                        {"1"}}},
+                        {.keys = {"1"}}}},
     // The folder's name shows in the message about a source that does not open.
     names_case{"cs_CZ.UTF-8",
                per_file({"dopis pan\xED \x8E"

@@ -26,8 +26,7 @@ const e2e_case own_output_cases[] = {
              {{"a.txt", cast_zib}, {"a.zib", "-> a.txt"}},
              per_file({"a.zib --> a.txt", same_file}),
              {},
-             {},
-             true},
+             {.posix_only = true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(OwnOutput, Transcript, testing::ValuesIn(own_output_cases), name_of);

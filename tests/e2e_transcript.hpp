@@ -4,6 +4,7 @@
 #pragma once
 
 #include "e2e_harness.hpp"
+#include "zodidezi_version.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -12,7 +13,7 @@
 
 using lines = std::vector<std::string>;
 
-inline const lines banner = {"", "ZODIDEZI 1.0 (Zibol --> Win1250)", "(c) 2026 Autori programu zodidezi", ""};
+inline const lines banner = {"", "ZODIDEZI " ZODIDEZI_VERSION " (Zibol --> Win1250)", ZODIDEZI_COPYRIGHT, ""};
 inline const lines usage = {
     "ZODIDEZI ZDROJ.ZIB [CIL.TXT]",
     "",
@@ -61,19 +62,25 @@ lines question(const std::string& path, const std::string& then);
 
 lines operator+(lines a, const lines& b);
 
+// What a row sets besides its command line and its folder, by name: a row
+// says only what differs.
+struct e2e_options {
+    std::vector<std::string> keys = {};
+    bool posix_only = false;  // needs what wine does not offer (FIFOs, links, devices)
+    console_kind console_is = console_kind::terminal;
+    std::string typed_ahead = {};
+    std::string stdin_bytes = {};
+    std::vector<std::string> faults = {};  // set for the fault library, which is then preloaded
+    unsigned long file_size_limit = 0;     // RLIMIT_FSIZE for the program
+};
+
 struct e2e_case {
     std::string name;
     std::vector<std::string> args;
     tree files;     // the folder before the run
     lines console;  // after the banner
     tree changed;   // entries new or different afterwards
-    std::vector<std::string> keys = {};
-    bool posix_only = false;  // needs what wine does not offer (FIFOs, links, devices)
-    console_kind console_is = console_kind::terminal;
-    std::string typed_ahead{};
-    std::string stdin_bytes{};
-    std::vector<std::string> faults = {};  // set for the fault library, which is then preloaded
-    unsigned long file_size_limit = 0;     // RLIMIT_FSIZE for the program
+    e2e_options options = {};
 };
 
 void PrintTo(const e2e_case& c, std::ostream* os);
