@@ -104,6 +104,42 @@ const e2e_case full_disk_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(FullDisk, Transcript, testing::ValuesIn(full_disk_cases), name_of);
 
+// Network file systems report a refused write (a full disk, a quota) only
+// when the file closes.
+const e2e_case failed_close_cases[] = {
+    e2e_case{"a failed close removes the new output and keeps the finished ones",
+             {"*.zib"},
+             {{"a.zib", cast_zib}, {"b.zib", ruze_zib}, {"c.zib", pes_zib}},
+             per_file({"a.zib --> a.txt", "b.zib --> b.txt", write_failed + "b.txt."}, false),
+             {{"a.txt", cast_txt}},
+             {.faults = {"ZODIDEZI_FAULT_CLOSE=b.txt"}}},
+    e2e_case{
+        "a failed close cuts an appended output back",
+        {"b.zib"},
+        {{"b.zib", ruze_zib}, {"b.txt", "old"}},
+        per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Pripojit na konec.") + lines{write_failed + "b.txt."},
+                 false),
+        {},
+        {.keys = {"2"}, .faults = {"ZODIDEZI_FAULT_CLOSE=b.txt"}}},
+    e2e_case{"a failed close removes a new merged output",
+             {"*.zib", "vse.txt"},
+             {{"a.zib", cast_zib}, {"b.zib", ruze_zib}},
+             merged("vse.txt", {"a.zib --> vse.txt", "b.zib --> vse.txt", write_failed + "vse.txt."}, false),
+             {},
+             {.faults = {"ZODIDEZI_FAULT_CLOSE=vse.txt"}}},
+    e2e_case{"a failed close cuts an appended merged output back",
+             {"*.zib", "vse.txt"},
+             {{"a.zib", cast_zib}, {"b.zib", ruze_zib}, {"vse.txt", "old"}},
+             merged("vse.txt",
+                    question("vse.txt", "Pripojit na konec.")
+                        + lines{"a.zib --> vse.txt", "b.zib --> vse.txt", write_failed + "vse.txt."},
+                    false),
+             {},
+             {.keys = {"2"}, .faults = {"ZODIDEZI_FAULT_CLOSE=vse.txt"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(FailedClose, Transcript, testing::ValuesIn(failed_close_cases), name_of);
+
 const e2e_case name_cases[] = {
     e2e_case{"an output hard-linked to a later source is skipped, even after overwrite all",
              {"*.zib"},

@@ -139,6 +139,9 @@ void wait_for_key_read(int master)
         const std::size_t equals = setting.find('=');
         ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
+    // A run that a stop ends by SIGQUIT leaves no core file among the files.
+    const struct rlimit no_core = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
     if (options.file_size_limit != 0) {
         const struct rlimit limit = {options.file_size_limit, options.file_size_limit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -199,58 +202,105 @@ bool under_wine()
     return !command.empty() && fs::path(command.front()).filename().string().rfind("wine", 0) == 0;
 }
 
-run_result run_converter(const fs::path& folder, const run_options& options)
-{
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-        throw std::runtime_error("no pseudo-terminal");
-    const std::string terminal_name = ::ptsname(master);
-    // Held open here too, so that unread input can be collected afterwards.
-    const int terminal = ::open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
-    struct termios modes_before;
-    ::tcgetattr(terminal, &modes_before);
+namespace {
 
+// A started run: the program, its terminal and the pipes it writes to.
+struct spawned {
+    pid_t child = -1;   // what the harness waits for
+    pid_t job = -1;     // what signals go to: the program, or its job in job control
+    int master = -1;    // the terminal's side that the keyboard writes to
+    int terminal = -1;  // its other side, held open here to collect unread input
+    struct termios modes_before {};
+    int out = -1;
+    int err = -1;
+    int report = -1;  // the job's shell tells its stops here
+    int fifo = -1;    // a stop plan's FIFO, held open for reading and never read
+};
+
+spawned spawn(const fs::path& folder, const run_options& options)
+{
+    spawned run;
+    run.master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (run.master < 0 || ::grantpt(run.master) != 0 || ::unlockpt(run.master) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    const std::string terminal_name = ::ptsname(run.master);
+    run.terminal = ::open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
+    ::tcgetattr(run.terminal, &run.modes_before);
+    if (options.stop && fs::is_fifo(folder / options.stop->grown))
+        run.fifo = ::open((folder / options.stop->grown).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    const bool as_job = options.stop_at_question || options.background_job;
     int in_pipe[2], out_pipe[2], err_pipe[2];
     int report[2] = {-1, -1};
-    if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0
-        || ((options.stop_at_question || options.background_job) && ::pipe(report) != 0))
+    if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || (as_job && ::pipe(report) != 0))
         throw std::runtime_error("no pipes");
     if (!options.typed_ahead.empty())
-        write_all(master, options.typed_ahead);
+        write_all(run.master, options.typed_ahead);
 
-    const pid_t child = ::fork();
-    if (child == 0)
+    run.child = ::fork();
+    if (run.child == 0)
         start_child(folder, options, terminal_name.c_str(), in_pipe[0], out_pipe[1], err_pipe[1], report[1]);
     ::close(in_pipe[0]);
-    pid_t job = child;
-    if (options.stop_at_question || options.background_job) {
-        ::close(report[1]);
-        if (::read(report[0], &job, sizeof job) != sizeof job)
-            throw std::runtime_error("the job did not start");
-    }
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
+    run.job = run.child;
+    if (as_job) {
+        ::close(report[1]);
+        run.report = report[0];
+        if (::read(run.report, &run.job, sizeof run.job) != sizeof run.job)
+            throw std::runtime_error("the job did not start");
+    }
     ::signal(SIGPIPE, SIG_IGN);
     write_all(in_pipe[1], options.stdin_bytes);
     ::close(in_pipe[1]);
+    run.out = out_pipe[0];
+    run.err = err_pipe[0];
     if (options.console_closed) {
-        ::close(out_pipe[0]);
-        out_pipe[0] = -1;
+        ::close(run.out);
+        run.out = -1;
     }
+    return run;
+}
 
-    run_result result;
+// The bytes that a stop plan's file holds now.
+std::uintmax_t grown_by(const spawned& run, const fs::path& file)
+{
+    if (run.fifo >= 0) {
+        int waiting = 0;
+        return ::ioctl(run.fifo, FIONREAD, &waiting) == 0 ? static_cast<std::uintmax_t>(waiting) : 0;
+    }
+    std::error_code missing;
+    const std::uintmax_t size = fs::file_size(file, missing);
+    return missing ? 0 : size;
+}
+
+// Whether the job's shell has told that the job stopped, within 5 s.
+bool told_stopped(int report)
+{
+    struct pollfd told = {report, POLLIN, 0};
+    char what = 0;
+    return ::poll(&told, 1, 5000) == 1 && ::read(report, &what, 1) == 1 && what == 'S';
+}
+
+// Reads what the program writes and plays the user's part (keys, signals,
+// job control, a stop) until it ends, its pipes close or the time is up.
+void pump(spawned& run, const fs::path& folder, const run_options& options, run_result& result, int& status,
+          bool& exited)
+{
     const auto deadline = clock_type::now() + run_limit();
     std::size_t keys_sent = 0;
     bool signalled = false;
-    int open_pipes = (out_pipe[0] >= 0 ? 1 : 0) + 1;
-    int status = 0;
-    bool exited = false;
+    clock_type::time_point stop_time;
+    int open_pipes = (run.out >= 0 ? 1 : 0) + 1;
     auto read_until = deadline;
     while (open_pipes > 0) {
         // Helpers of the program (wine's) may hold the pipes open after it
         // ends; what it wrote has arrived shortly after.
-        if (!exited && ::waitpid(child, &status, WNOHANG) == child) {
+        if (!exited && ::waitpid(run.child, &status, WNOHANG) == run.child) {
             exited = true;
+            if (result.stop_sent)
+                result.stop_to_end_ms = static_cast<long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - stop_time).count());
             read_until = clock_type::now() + std::chrono::milliseconds(500);
         }
         if (exited && clock_type::now() > read_until)
@@ -260,11 +310,13 @@ run_result run_converter(const fs::path& folder, const run_options& options)
             result.timed_out = true;
             break;
         }
-        struct pollfd watched[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {master, POLLIN, 0}};
-        if (::poll(watched, 3, static_cast<int>(left.count() < 50 ? left.count() : 50)) < 0 && errno != EINTR)
+        // Closely watched once a stop is planned, so that its time is measured.
+        const long slice = options.stop ? 1 : 50;
+        struct pollfd watched[3] = {{run.out, POLLIN, 0}, {run.err, POLLIN, 0}, {run.master, POLLIN, 0}};
+        if (::poll(watched, 3, static_cast<int>(left.count() < slice ? left.count() : slice)) < 0 && errno != EINTR)
             break;
         std::string* sinks[2] = {&result.console, &result.errors};
-        int* fds[2] = {&out_pipe[0], &err_pipe[0]};
+        int* fds[2] = {&run.out, &run.err};
         for (int i = 0; i < 2; ++i) {
             if (*fds[i] < 0 || (watched[i].revents & (POLLIN | POLLHUP)) == 0)
                 continue;
@@ -279,67 +331,92 @@ run_result run_converter(const fs::path& folder, const run_options& options)
             }
         }
         if (watched[2].revents & POLLIN)
-            read_shown(master, result.terminal);
+            read_shown(run.master, result.terminal);
+        if (options.stop && !result.stop_sent && !exited
+            && grown_by(run, folder / options.stop->grown) >= options.stop->at_size) {
+            stop_time = clock_type::now();
+            if (options.stop->signal != 0)
+                ::kill(run.job, options.stop->signal);
+            else
+                write_all(run.master, options.stop->typed);
+            result.stop_sent = true;
+        }
         const std::size_t questions = occurrences(result.console, choice_line);
         if (options.background_job && questions > 0 && !signalled) {
-            struct pollfd told = {report[0], POLLIN, 0};
-            char what = 0;
-            result.stopped = ::poll(&told, 1, 5000) == 1 && ::read(report[0], &what, 1) == 1 && what == 'S';
-            ::kill(job, options.signal_at_question);
-            ::kill(job, SIGCONT);
+            result.stopped = told_stopped(run.report);
+            ::kill(run.job, options.signal_at_question);
+            ::kill(run.job, SIGCONT);
             signalled = true;
         }
         if (options.signal_at_question != 0 && !options.background_job && questions > 0 && !signalled) {
-            wait_for_key_read(master);
-            ::kill(child, options.signal_at_question);
+            wait_for_key_read(run.master);
+            ::kill(run.child, options.signal_at_question);
             signalled = true;
         }
         if (options.stop_at_question && questions > 0 && !signalled) {
-            wait_for_key_read(master);
-            ::kill(job, SIGTSTP);
+            wait_for_key_read(run.master);
+            ::kill(run.job, SIGTSTP);
             signalled = true;
-            struct pollfd told = {report[0], POLLIN, 0};
-            char what = 0;
-            result.stopped = ::poll(&told, 1, 5000) == 1 && ::read(report[0], &what, 1) == 1 && what == 'S';
+            result.stopped = told_stopped(run.report);
             struct termios while_stopped;
-            ::tcgetattr(terminal, &while_stopped);
+            ::tcgetattr(run.terminal, &while_stopped);
             result.modes_restored_while_stopped =
-                while_stopped.c_lflag == modes_before.c_lflag && while_stopped.c_iflag == modes_before.c_iflag;
+                while_stopped.c_lflag == run.modes_before.c_lflag && while_stopped.c_iflag == run.modes_before.c_iflag;
             // As a shell does on fg: its own modes back, then the job goes on.
-            ::tcsetattr(terminal, TCSANOW, &modes_before);
-            ::kill(job, SIGCONT);
+            ::tcsetattr(run.terminal, TCSANOW, &run.modes_before);
+            ::kill(run.job, SIGCONT);
         }
         const bool waits_for_signal =
             options.signal_at_question != 0 || options.stop_at_question || options.background_job;
         while ((!waits_for_signal || signalled) && keys_sent < options.keys.size() && keys_sent < questions) {
-            wait_for_key_read(master);
-            write_all(master, options.keys[keys_sent++]);
+            wait_for_key_read(run.master);
+            write_all(run.master, options.keys[keys_sent++]);
         }
     }
+}
 
-    while (!exited && !result.timed_out && ::waitpid(child, &status, WNOHANG) == 0) {
+// Waits for the end (or ends a run that hangs), and takes the exit status,
+// what the terminal still shows and holds, and its modes.
+void collect(spawned& run, run_result& result, int status, bool exited)
+{
+    const auto deadline = clock_type::now() + run_limit();
+    while (!exited && !result.timed_out && ::waitpid(run.child, &status, WNOHANG) == 0) {
         if (clock_type::now() > deadline)
             result.timed_out = true;
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (result.timed_out && !exited) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+        ::kill(run.child, SIGKILL);
+        ::waitpid(run.child, &status, 0);
     }
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     // The last of what the terminal showed may still wait when the pipes close.
-    struct pollfd left_shown = {master, POLLIN, 0};
-    while (::poll(&left_shown, 1, 0) > 0 && (left_shown.revents & POLLIN) != 0 && read_shown(master, result.terminal))
+    struct pollfd left_shown = {run.master, POLLIN, 0};
+    while (::poll(&left_shown, 1, 0) > 0 && (left_shown.revents & POLLIN) != 0
+           && read_shown(run.master, result.terminal))
         left_shown.revents = 0;
 
     struct termios modes_after;
-    ::tcgetattr(terminal, &modes_after);
-    result.modes_restored = modes_after.c_lflag == modes_before.c_lflag && modes_after.c_iflag == modes_before.c_iflag;
-    result.unread_keys = drain_terminal(terminal);
-    for (int fd : {out_pipe[0], err_pipe[0], master, terminal, report[0]})
+    ::tcgetattr(run.terminal, &modes_after);
+    result.modes_restored =
+        modes_after.c_lflag == run.modes_before.c_lflag && modes_after.c_iflag == run.modes_before.c_iflag;
+    result.unread_keys = drain_terminal(run.terminal);
+    for (int fd : {run.out, run.err, run.master, run.terminal, run.report, run.fifo})
         if (fd >= 0)
             ::close(fd);
+}
+
+}  // namespace
+
+run_result run_converter(const fs::path& folder, const run_options& options)
+{
+    spawned run = spawn(folder, options);
+    run_result result;
+    int status = 0;
+    bool exited = false;
+    pump(run, folder, options, result, status, exited);
+    collect(run, result, status, exited);
     return result;
 }
 

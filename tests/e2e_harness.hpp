@@ -3,8 +3,10 @@
 // standard output and error captured through pipes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,17 @@ enum class console_kind {
     terminal,          // the terminal is the controlling terminal and standard input
     stdin_redirected,  // the terminal is the controlling terminal; standard input is a pipe
     none,              // no controlling terminal at all
+};
+
+// A stop in the middle of a run: once `grown` (a file in the folder, or a
+// FIFO there that the harness holds open for reading and never reads) holds
+// `at_size` bytes or more, `signal` is sent to the program, or `typed` is
+// written to its terminal (Ctrl+C typed, as wine's console takes it).
+struct stop_plan {
+    std::string grown;
+    std::uintmax_t at_size = 1;
+    int signal = 0;
+    std::string typed = {};
 };
 
 struct run_options {
@@ -37,6 +50,7 @@ struct run_options {
     // with a SIGCONT, as a shell's kill does.
     bool background_job = false;
     bool output_to_terminal = false;  // standard output is the terminal too (console terminal)
+    std::optional<stop_plan> stop;
 };
 
 struct run_result {
@@ -49,6 +63,8 @@ struct run_result {
     bool stopped = false;        // the job stopped at the question
     bool modes_restored_while_stopped = false;
     std::string terminal;  // what the terminal showed: echoes, and the output sent to it
+    bool stop_sent = false;
+    long stop_to_end_ms = -1;  // from the stop to the program's end
 };
 
 // The command under test: ZODIDEZI_UNDER_TEST (split at blanks) when set.

@@ -8,12 +8,20 @@
 //   ZODIDEZI_FAULT_WRITE=name@n   writes to such a file take n bytes, then
 //                                 fail with ENOSPC, as on a full disk
 //   ZODIDEZI_FAULT_SHORT=1        no write takes more than 1000 bytes at once
+//   ZODIDEZI_FAULT_SLOW=name@ms   each write to such a file first waits ms
+//                                 milliseconds, as a slow disk or network
+//                                 does; a signal cuts the wait short and the
+//                                 write goes through
+//   ZODIDEZI_FAULT_CLOSE=name     the first close of such a file closes it
+//                                 and fails with EIO, as NFS reports a
+//                                 refused write
 //   ZODIDEZI_FAULT_EINTR=1        every open, read and write is interrupted
 //                                 once before it is let through
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
@@ -30,6 +38,8 @@ struct fault {
 struct settings {
     fault read;
     fault write;
+    fault slow;  // `at` is the wait in milliseconds
+    fault close;
     bool short_writes = false;
     bool interrupts = false;
 };
@@ -53,6 +63,8 @@ const settings& chosen()
         settings s;
         s.read = fault_from("ZODIDEZI_FAULT_READ");
         s.write = fault_from("ZODIDEZI_FAULT_WRITE");
+        s.slow = fault_from("ZODIDEZI_FAULT_SLOW");
+        s.close = fault_from("ZODIDEZI_FAULT_CLOSE");
         s.short_writes = std::getenv("ZODIDEZI_FAULT_SHORT") != nullptr;
         s.interrupts = std::getenv("ZODIDEZI_FAULT_EINTR") != nullptr;
         return s;
@@ -65,6 +77,8 @@ constexpr int tracked = 1024;
 struct descriptor_state {
     bool read_fault = false;
     bool write_fault = false;
+    bool slow = false;
+    bool close_fault = false;
     std::size_t done = 0;  // bytes read or written
 } descriptors[tracked];
 bool interrupted[tracked];  // the next call on it goes through
@@ -98,6 +112,8 @@ int opened(int fd, const char* path)
         descriptors[fd] = descriptor_state{};
         descriptors[fd].read_fault = ends_with(path, chosen().read.name);
         descriptors[fd].write_fault = ends_with(path, chosen().write.name);
+        descriptors[fd].slow = ends_with(path, chosen().slow.name);
+        descriptors[fd].close_fault = ends_with(path, chosen().close.name);
         interrupted[fd] = false;
     }
     return fd;
@@ -185,9 +201,28 @@ ssize_t write(int fd, const void* bytes, size_t size)
     descriptor_state& state = descriptors[fd];
     if (chosen().short_writes && size > 1000)
         size = 1000;
+    if (state.slow) {
+        const long ms = static_cast<long>(chosen().slow.at);
+        const struct timespec wait = {ms / 1000, (ms % 1000) * 1000000};
+        ::nanosleep(&wait, nullptr);
+    }
     if (state.write_fault && !before_fault(state, chosen().write.at, ENOSPC, size))
         return -1;
     return counted(state, real(fd, bytes, size));
+}
+
+int close(int fd)
+{
+    static const auto real = next<int (*)(int)>("close");
+    const bool fails = fd >= 0 && fd < tracked && descriptors[fd].close_fault;
+    if (fails)
+        descriptors[fd].close_fault = false;
+    const int result = real(fd);
+    if (fails && result == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return result;
 }
 
 }  // extern "C"

@@ -8,6 +8,6 @@
 inline folder opened_folder(const std::filesystem::path& path)
 {
     folder in;
-    folder_open(path.string() + "/", in);
+    folder_open(path.string() + "/", names_are::found, in);
     return in;
 }

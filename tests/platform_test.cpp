@@ -149,7 +149,7 @@ TEST(Folder, BackslashesSeparateTypedFoldersButNotFoundNames)
     write_bytes(dir.path / "texty" / "a.zib", "A");
     write_bytes(dir.path / "texty" / "x\\y.zib", "B");
     folder texty;
-    ASSERT_EQ(folder_open(dir.path.string() + "\\texty\\", texty), 1);
+    ASSERT_EQ(folder_open(dir.path.string() + "\\texty\\", names_are::found, texty), 1);
     source_stream in;
     EXPECT_EQ(source_open(in, texty, "a.zib"), 1);
     source_stream named;
@@ -181,7 +181,7 @@ TEST(Folder, PathsLongerThanTheSystemTakesAtOnce)
     // Typed relative to the current folder, as a user would.
     const working_in there(dir.path);
     folder far;
-    ASSERT_EQ(folder_open(relative, far), 1);
+    ASSERT_EQ(folder_open(relative, names_are::found, far), 1);
     output_stream out;
     ASSERT_EQ(output_open(out, far, "a.txt", open_way::create_new), 1);
     output_write(out, "x");
@@ -192,7 +192,7 @@ TEST(Folder, PathsLongerThanTheSystemTakesAtOnce)
     EXPECT_EQ(find_entries(far, "*.txt"), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(made.read("a.txt"), "x");
     folder none;
-    EXPECT_EQ(folder_open(relative + "none/", none), 0);
+    EXPECT_EQ(folder_open(relative + "none/", names_are::found, none), 0);
 }
 
 TEST(FileIdentity, SameFileThroughLinksAndOtherSpelling)

@@ -27,7 +27,7 @@ struct scratch_folder {
         path = fs::temp_directory_path()
              / ("zodidezi-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(::GetTickCount64()));
         fs::create_directory(path);
-        folder_open(utf8_from_wide(path.wstring()) + "\\", in);
+        folder_open(utf8_from_wide(path.wstring()) + "\\", names_are::found, in);
     }
     ~scratch_folder()
     {
@@ -59,7 +59,10 @@ TEST(FileRemove, NewOutputGoesWhenItClosesAlsoWhileASourceReadsIt)
     native_file source = no_file;
     file_identity id;
     ASSERT_EQ(file_open_source(dir.in, "a.txt", source, id), 1) << "a source shares deleting with a new output";
-    EXPECT_EQ(file_remove(dir.in, "a.txt", output), 1);
+    file_identity created;
+    std::uint64_t length = 0;
+    ASSERT_EQ(file_identity_of(output, created, length), 1);
+    EXPECT_EQ(file_remove(dir.in, "a.txt", created), 1);
     file_close(source);
     file_close(output);
     EXPECT_FALSE(fs::exists(dir.path / "a.txt"));
@@ -76,7 +79,7 @@ TEST(FileCut, AppendedBytesAreTakenBack)
     ASSERT_EQ(file_identity_of(output, id, length), 1);
     EXPECT_EQ(length, 4u);
     ASSERT_EQ(write_text(output, "new"), 1);
-    EXPECT_EQ(file_cut(dir.in, "a.txt", output, length), 1);
+    EXPECT_EQ(file_cut(dir.in, "a.txt", id, length), 1);
     ASSERT_EQ(write_text(output, "!"), 1) << "writes still land at the end";
     file_close(output);
     EXPECT_EQ(dir.read("a.txt"), "old\x1A!");
@@ -121,7 +124,7 @@ TEST(FindEntries, OwnEntriesAsWindowsDeliversThem)
     dir.write("a.zib", "");
     EXPECT_EQ(find_entries(dir.in, "*"), (std::vector<std::string>{".", "..", "a.zib"}));
     folder missing;
-    folder_open(utf8_from_wide(dir.path.wstring()) + "\\none\\", missing);
+    folder_open(utf8_from_wide(dir.path.wstring()) + "\\none\\", names_are::found, missing);
     EXPECT_TRUE(find_entries(missing, "*").empty());
     native_file file = no_file;
     EXPECT_EQ(file_open_output(missing, "a.txt", open_way::overwrite, file), 0);

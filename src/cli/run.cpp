@@ -3,6 +3,7 @@
 #include "convert/convert.hpp"
 #include "output/open_output.hpp"
 #include "platform/dir_search.hpp"
+#include "platform/interrupt.hpp"
 #include "platform/process.hpp"
 #include "stream/console.hpp"
 #include "stream/line_end.hpp"
@@ -72,11 +73,6 @@ struct run_state {
     std::vector<file_identity> source_files;
 };
 
-bool identity_order(const file_identity& a, const file_identity& b)
-{
-    return a.volume != b.volume ? a.volume < b.volume : a.index < b.index;
-}
-
 void note_source_files(run_state& state, const std::vector<std::string>& entries)
 {
     for (const std::string& entry : entries) {
@@ -84,7 +80,7 @@ void note_source_files(run_state& state, const std::vector<std::string>& entries
         if (name_identity(state.sources, entry, id))
             state.source_files.push_back(id);
     }
-    std::sort(state.source_files.begin(), state.source_files.end(), identity_order);
+    std::sort(state.source_files.begin(), state.source_files.end(), identity_before);
 }
 
 enum class output_opening {
@@ -102,10 +98,18 @@ output_opening open_per_file_output(run_state& state, const std::string& name, c
     output_clear_failure(state.output);
     file_identity existing{};
     if (name_identity(state.sources, name, existing)
-        && std::binary_search(state.source_files.begin(), state.source_files.end(), existing, identity_order))
+        && std::binary_search(state.source_files.begin(), state.source_files.end(), existing, identity_before))
         return output_opening::is_a_source;
     return open_existing_output(state.output, state.sources, name, shown) ? output_opening::opened
                                                                           : output_opening::run_ends;
+}
+
+// A stop came: the output in hand goes back to what it was, and the run
+// ends without a word.
+int stop_run(run_state& state)
+{
+    output_abandon(state.output);
+    return 0;
 }
 
 // The output in hand failed, or its source did: it goes back to what it was,
@@ -119,17 +123,11 @@ int end_with_failure(run_state& state, std::string_view message, const std::stri
 
 // Writes out and closes the output in hand: 1 when all of it reached the
 // file. A merged output's last bytes wait in the buffer to the end, however
-// the run ends; a write that fails then is reported and undone like any
-// other.
+// the run ends; a write or a close that fails then is reported and undone
+// like any other.
 int close_output(run_state& state, const std::string& shown)
 {
-    if (!output_flush(state.output))
-        return end_with_failure(state, write_failed, shown);
-    if (!output_close(state.output)) {
-        console_line(write_failed, shown, ".");
-        return 0;
-    }
-    return 1;
+    return output_close(state.output) || end_with_failure(state, write_failed, shown);
 }
 
 // The steps that both modes take for a source.
@@ -149,6 +147,8 @@ int open_source(run_state& state, const std::string& entry, source_stream& sourc
 int convert_source(run_state& state, source_stream& source, const std::string& entry, const std::string& shown)
 {
     convert_file(source, state.output);
+    if (interrupt_requested())
+        return stop_run(state);
     if (source_failed(source))
         return end_with_failure(state, read_failed, state.directory + entry);
     if (output_failed(state.output))
@@ -198,7 +198,7 @@ int convert_into_merged_output(run_state& state, const std::string& entry)
 void split_argument(const std::string& argument, std::string& directory, std::string& pattern)
 {
     const std::size_t cut = argument.find_last_of("\\/");
-    const std::size_t split = cut == std::string::npos ? 0 : cut + 1;
+    const std::size_t split = cut == std::string::npos ? drive_prefix_length(argument) : cut + 1;
     directory = argument.substr(0, split);
     pattern = argument.substr(split);
 }
@@ -209,9 +209,10 @@ std::string output_name_for(const std::string& entry)
     return (dot == std::string::npos ? entry + "." : entry.substr(0, dot + 1)) + "txt";
 }
 
-int run(int argc, const char* const* argv)
+namespace {
+
+int run_steps(int argc, const char* const* argv)
 {
-    process_start();
     for (std::string_view line : banner)
         console_line(line);
     // The banner's second line names the version.
@@ -239,24 +240,40 @@ int run(int argc, const char* const* argv)
         std::string merged_name;
         split_argument(state.merged_path, merged_directory, merged_name);
         // A folder that does not open makes every open of the output fail.
-        folder_open(merged_directory, state.merged_folder);
+        folder_open(merged_directory, names_are::typed, state.merged_folder);
         if (!open_output(state.output, state.merged_folder, merged_name, state.merged_path))
             return 0;
-        output_identity(state.output, state.merged_file);
+        state.merged_file = output_identity(state.output);
     }
 
-    folder_open(state.directory, state.sources);
+    folder_open(state.directory, names_are::found, state.sources);
     const std::vector<std::string> entries = find_entries(state.sources, pattern);
     if (!state.merged)
         note_source_files(state, entries);
     const auto convert_entry = state.merged ? convert_into_merged_output : convert_to_own_output;
-    for (const std::string& entry : entries)
+    for (const std::string& entry : entries) {
+        if (interrupt_requested())
+            return stop_run(state);
         if (!convert_entry(state, entry))
             return 0;
+    }
     if (state.merged && !close_output(state, state.merged_path))
         return 0;
 
     console_line("");
     console_line("Ok.");
     return 0;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv)
+{
+    process_start();
+    interrupt_watch();
+    const int status = run_steps(argc, argv);
+    // The output in hand is back to what it was; the stop ends the process.
+    if (interrupt_requested())
+        interrupt_finish();
+    return status;
 }

@@ -38,6 +38,10 @@ int open_existing_output(output_stream& output, const folder& in, const std::str
     console_line("(1) Prepsat, (2) Pripojit na konec, (3) Prepsat vsechny, (4) Pripojit vsechny");
 
     int key = collision_answer != 0 ? collision_answer : read_console_key();
+    // A stop while waiting: the run ends as the stop says, and nothing is
+    // printed.
+    if (key == key_interrupted)
+        return 0;
     if (key == key_overwrite_all)
         key = collision_answer = key_overwrite;
     else if (key == key_append_all)

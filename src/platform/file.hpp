@@ -1,9 +1,10 @@
 // Files as the converter sees them. Sources and outputs are opened by bare
-// name in a folder: the directory part that the user typed, opened once, in
+// name in a folder: a directory part that the user typed, opened once, in
 // which either slash separates directories. A name that the directory search
-// delivered is used byte for byte. Sources are read whole and never created;
-// outputs are opened in one of three ways. Open files deny nobody reading or
-// writing. Names are byte strings, handed to the system unchanged.
+// delivered, and an output name made from one, is used byte for byte and
+// names exactly that file; a name that the user typed keeps the system's
+// usual reading. Sources are read whole and never created; outputs are
+// opened in one of three ways. Open files deny nobody reading or writing.
 #pragma once
 
 #include <cstddef>
@@ -21,16 +22,32 @@ enum class open_way {
     append,      // creates, or keeps the content; every write lands at the end
 };
 
-// Which file a path or an open file is, across links and spellings.
+// Which file a path or an open file is, across links and spellings. Some
+// file systems (ReFS) number their files with 128 bits.
 struct file_identity {
     std::uint64_t volume = 0;
-    std::uint64_t index = 0;
+    std::uint64_t index_low = 0;
+    std::uint64_t index_high = 0;
 };
 
 inline bool same_file(const file_identity& a, const file_identity& b)
 {
-    return a.volume == b.volume && a.index == b.index;
+    return a.volume == b.volume && a.index_low == b.index_low && a.index_high == b.index_high;
 }
+
+// An order of identities, for sorting and searching them.
+inline bool identity_before(const file_identity& a, const file_identity& b)
+{
+    if (a.volume != b.volume)
+        return a.volume < b.volume;
+    return a.index_high != b.index_high ? a.index_high < b.index_high : a.index_low < b.index_low;
+}
+
+// How the names opened in a folder are read.
+enum class names_are {
+    found,  // delivered by the directory search, or made from such a name: taken literally
+    typed,  // as the user typed them: on Windows "nul" is the device, a last dot or blank falls away
+};
 
 // A directory that files are opened in. POSIX holds it open, so that paths
 // longer than the system takes at once still work; Windows keeps its path.
@@ -39,6 +56,7 @@ struct folder {
     native_file handle = no_file;
     std::string path;  // as typed, with its separator at the end; "" is the current directory
     bool open = false;
+    names_are names = names_are::typed;
 
     folder() = default;
     folder(folder&& other) noexcept;
@@ -48,12 +66,13 @@ struct folder {
     ~folder();
 };
 
-// 1 when `directory` ("" for the current one) names a directory that opens.
-// A folder that was open is closed first.
-int folder_open(const std::string& directory, folder& opened);
+// 1 when `directory` (as typed; "" for the current one) names a directory
+// that opens. A folder that was open is closed first.
+int folder_open(const std::string& directory, names_are names, folder& opened);
 void folder_close(folder& opened);
 
-inline folder::folder(folder&& other) noexcept : handle(other.handle), path(std::move(other.path)), open(other.open)
+inline folder::folder(folder&& other) noexcept
+    : handle(other.handle), path(std::move(other.path)), open(other.open), names(other.names)
 {
     other.handle = no_file;
     other.open = false;
@@ -66,6 +85,7 @@ inline folder& folder::operator=(folder&& other) noexcept
         handle = other.handle;
         path = std::move(other.path);
         open = other.open;
+        names = other.names;
         other.handle = no_file;
         other.open = false;
     }
@@ -103,10 +123,16 @@ int file_identity_of(native_file file, file_identity& id, std::uint64_t& length)
 // regular file.
 int name_identity(const folder& in, const std::string& name, file_identity& id);
 
-// Undoing an output that failed. 1 when `name` still names the open file
-// `file` (created by this run) and is removed.
-int file_remove(const folder& in, const std::string& name, native_file file);
+// Undoing an output that failed, while it is open or after its close. 1 when
+// `name` still names the file `id` (created by this run) and is removed.
+int file_remove(const folder& in, const std::string& name, const file_identity& id);
 
-// 1 when the open output `file` (opened for append on `name`) is cut back to
-// `length` bytes.
-int file_cut(const folder& in, const std::string& name, native_file file, std::uint64_t length);
+// 1 when `name` still names the file `id` (opened for append) and is cut
+// back to `length` bytes.
+int file_cut(const folder& in, const std::string& name, const file_identity& id, std::uint64_t length);
+
+// The length of the drive prefix that a typed path begins with, which
+// belongs to its directory part even with no separator after it: "C:" on
+// Windows, where C:dopis.zib is dopis.zib in drive C:'s current folder.
+// None on POSIX, where a colon is part of a name.
+std::size_t drive_prefix_length(const std::string& path);

@@ -6,6 +6,7 @@
 constexpr int key_no_console = -1;        // no console, or the read failed
 constexpr int key_without_character = 0;  // a function key and the like
 constexpr int key_extended = 224;         // grey arrows, Home, End, Insert, Delete, Page Up/Down
+constexpr int key_interrupted = -2;       // a stop came while waiting (see interrupt.hpp)
 
 // The key's character code, or one of the values above. Keys typed ahead are
 // read first. The console's modes are restored before the call returns.

@@ -1,6 +1,7 @@
 #include "stream/console.hpp"
 
 #include "platform/console.hpp"
+#include "platform/interrupt.hpp"
 #include "stream/line_end.hpp"
 
 #include <string>
@@ -20,7 +21,8 @@ void console_text(std::string_view text)
 void console_end_line()
 {
     pending_line += line_end;
-    if (!console_lost && !console_write(pending_line.data(), pending_line.size()))
+    // After a stop nothing more is said.
+    if (!console_lost && !interrupt_requested() && !console_write(pending_line.data(), pending_line.size()))
         console_lost = true;
     pending_line.clear();
 }

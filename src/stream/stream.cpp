@@ -1,5 +1,7 @@
 #include "stream/stream.hpp"
 
+#include "platform/interrupt.hpp"
+
 #include <cstring>
 
 source_stream::~source_stream()
@@ -27,7 +29,7 @@ void source_close(source_stream& source)
 int source_fill(source_stream& source)
 {
     source.filled = 0;
-    if (source.file == no_file || source.failed)
+    if (source.file == no_file || source.failed || interrupt_requested())
         return 0;
     const std::ptrdiff_t got = file_read(source.file, source.buffer.get(), read_block);
     if (got < 0) {
@@ -45,7 +47,14 @@ output_stream::~output_stream()
 
 int output_open(output_stream& output, const folder& in, const std::string& name, open_way way)
 {
-    if (output.file != no_file || !file_open_output(in, name, way, output.file)) {
+    if (output.in != nullptr || !file_open_output(in, name, way, output.file)) {
+        output.failed = true;
+        return 0;
+    }
+    if (!file_identity_of(output.file, output.id, output.length_before)) {
+        // Without it a failure could not be undone: the output is not taken.
+        file_close(output.file);
+        output.file = no_file;
         output.failed = true;
         return 0;
     }
@@ -53,14 +62,6 @@ int output_open(output_stream& output, const folder& in, const std::string& name
     output.in = &in;
     output.name = name;
     output.way = way;
-    output.length_before = 0;
-    file_identity id;
-    if (way == open_way::append && !file_identity_of(output.file, id, output.length_before)) {
-        file_close(output.file);
-        output.file = no_file;
-        output.failed = true;
-        return 0;
-    }
     return 1;
 }
 
@@ -69,17 +70,12 @@ void output_clear_failure(output_stream& output)
     output.failed = false;
 }
 
-int output_identity(const output_stream& output, file_identity& id)
-{
-    std::uint64_t length = 0;
-    return output.file != no_file && file_identity_of(output.file, id, length);
-}
-
 namespace {
 
 void write_out(output_stream& output, std::size_t count)
 {
-    if (!output.failed && (output.file == no_file || !file_write(output.file, output.buffer.get(), count)))
+    if (!output.failed
+        && (output.file == no_file || interrupt_requested() || !file_write(output.file, output.buffer.get(), count)))
         output.failed = true;
 }
 
@@ -116,23 +112,32 @@ int output_flush(output_stream& output)
 
 int output_close(output_stream& output)
 {
+    if (output.in == nullptr)
+        return !output.failed;
     output_flush(output);
     if (output.file != no_file && !file_close(output.file))
         output.failed = true;
     output.file = no_file;
-    return !output.failed;
+    if (output.failed)
+        return 0;
+    output.in = nullptr;
+    return 1;
 }
 
 void output_abandon(output_stream& output)
 {
-    if (output.file == no_file)
+    if (output.in == nullptr)
         return;
-    switch (output.way) {
-    case open_way::create_new: file_remove(*output.in, output.name, output.file); break;
-    case open_way::append: file_cut(*output.in, output.name, output.file, output.length_before); break;
-    case open_way::overwrite: output_flush(output); break;
-    }
+    if (output.way == open_way::overwrite)
+        output_flush(output);
     output.used = 0;
-    file_close(output.file);
+    if (output.file != no_file)
+        file_close(output.file);
     output.file = no_file;
+    switch (output.way) {
+    case open_way::create_new: file_remove(*output.in, output.name, output.id); break;
+    case open_way::append: file_cut(*output.in, output.name, output.id, output.length_before); break;
+    case open_way::overwrite: break;
+    }
+    output.in = nullptr;
 }

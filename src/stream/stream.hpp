@@ -34,8 +34,8 @@ struct source_stream {
 int source_open(source_stream& source, const folder& in, const std::string& name);
 void source_close(source_stream& source);
 
-// 1 and the next block in buffer[0, filled); 0 at the end of the source, or
-// when a read failed, which sets `failed`.
+// 1 and the next block in buffer[0, filled); 0 at the end of the source,
+// when a read failed, which sets `failed`, or once a stop has come.
 int source_fill(source_stream& source);
 
 // Whether a read failed, so that the end came early.
@@ -57,11 +57,13 @@ struct output_stream {
     bool failed = false;
     std::size_t used = 0;  // below write_block between calls
     std::unique_ptr<unsigned char[]> buffer{new unsigned char[write_block + output_room_size]};
-    // Where and how the file was opened, so that a failed output can go back
-    // to what it was.
+    // Where, how and which file was opened, so that a failed output can go
+    // back to what it was, also after its close. `in` is set from the open
+    // until the output is closed whole or abandoned.
     const folder* in = nullptr;
     std::string name;
     open_way way = open_way::create_new;
+    file_identity id;
     std::uint64_t length_before = 0;  // of a file opened for append
 
     output_stream() = default;
@@ -71,33 +73,41 @@ struct output_stream {
 };
 
 // 1 when the stream opened on `name` in `in` (which outlives it) in the
-// given way; otherwise the failure state is set. Opening an open stream
-// fails without touching any file.
+// given way; otherwise the failure state is set. Opening a stream that holds
+// an output fails without touching any file.
 int output_open(output_stream& output, const folder& in, const std::string& name, open_way way);
 
 // Clears the failure state that a failed open or write set.
 void output_clear_failure(output_stream& output);
 
-// Whether an open or a write failed since the state was last cleared.
+// Whether an open or a write failed since the state was last cleared. Once
+// a stop has come (see interrupt.hpp) every write fails: no byte reaches an
+// output after it.
 inline bool output_failed(const output_stream& output)
 {
     return output.failed;
 }
 
-// 1 and which file the open output is.
-int output_identity(const output_stream& output, file_identity& id);
+// Which file the open output is.
+inline const file_identity& output_identity(const output_stream& output)
+{
+    return output.id;
+}
 
 // Writes out what the buffer holds: 1 when every write since the open
 // reached the file.
 int output_flush(output_stream& output);
 
-// 1 when every write since the open reached the file and the close succeeded.
+// 1 when every write since the open reached the file and the close
+// succeeded. Some file systems (NFS, SMB) report a refused write only at
+// the close: an output that fails so can still be abandoned.
 int output_close(output_stream& output);
 
-// Closes an output whose writing or whose source failed, back to what it was
-// before: created new, it is removed; opened for append, it is cut back to
-// its old length. An overwritten output gave its old content up with the
-// answer, and keeps what reaches it.
+// Puts an output whose writing, close or source failed, or whose run was
+// stopped, back to what it was before, open or closed: created new, it is
+// removed; opened for append, it is cut back to its old length. An
+// overwritten output gave its old content up with the answer, and keeps
+// what reaches it.
 void output_abandon(output_stream& output);
 
 // Writes out the whole blocks that the buffer holds.

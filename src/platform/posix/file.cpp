@@ -3,6 +3,7 @@
 // opened relative to their folder's descriptor, so no path is ever longer
 // than one name.
 #include "platform/file.hpp"
+#include "platform/interrupt.hpp"
 #include "platform/posix/path.hpp"
 #include "platform/posix/retry.hpp"
 
@@ -20,7 +21,7 @@ int descriptor(native_file file)
 void identity_from(const struct stat& status, file_identity& id)
 {
     id.volume = static_cast<std::uint64_t>(status.st_dev);
-    id.index = static_cast<std::uint64_t>(status.st_ino);
+    id.index_low = static_cast<std::uint64_t>(status.st_ino);
 }
 
 int open_in(const folder& in, const char* name, int flags)
@@ -85,9 +86,12 @@ int open_step_by_step(const std::string& directory)
 
 }  // namespace
 
-int folder_open(const std::string& directory, folder& opened)
+// Names are bytes here, whoever gave them: found and typed names are read
+// alike.
+int folder_open(const std::string& directory, names_are names, folder& opened)
 {
     folder_close(opened);
+    opened.names = names;
     opened.path = directory;
     opened.handle = AT_FDCWD;
     opened.open = true;
@@ -152,7 +156,9 @@ int file_write(native_file file, const unsigned char* bytes, std::size_t size)
 {
     while (size != 0) {
         const ssize_t put = retry_on_interrupt([&] { return ::write(descriptor(file), bytes, size); });
-        if (put <= 0)
+        // A signal that cuts a write to a pipe short leaves it partly done:
+        // after a stop the rest is not waited for.
+        if (put <= 0 || (static_cast<std::size_t>(put) < size && interrupt_requested()))
             return 0;
         bytes += put;
         size -= static_cast<std::size_t>(put);
@@ -185,18 +191,33 @@ int name_identity(const folder& in, const std::string& name, file_identity& id)
     return 1;
 }
 
-int file_remove(const folder& in, const std::string& name, native_file file)
+int file_remove(const folder& in, const std::string& name, const file_identity& id)
 {
     // Only the file that this run created: not whatever has taken its name.
     struct stat named;
-    struct stat open_file;
-    return in.open && ::fstat(descriptor(file), &open_file) == 0
-        && ::fstatat(descriptor(in.handle), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino
-        && ::unlinkat(descriptor(in.handle), name.c_str(), 0) == 0;
+    file_identity named_id;
+    if (!in.open || ::fstatat(descriptor(in.handle), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    identity_from(named, named_id);
+    return same_file(named_id, id) && ::unlinkat(descriptor(in.handle), name.c_str(), 0) == 0;
 }
 
-int file_cut(const folder&, const std::string&, native_file file, std::uint64_t length)
+// The name is opened again, also while the output is open: after a failed
+// close there is no descriptor left to cut.
+int file_cut(const folder& in, const std::string& name, const file_identity& id, std::uint64_t length)
 {
-    return retry_on_interrupt([&] { return ::ftruncate(descriptor(file), static_cast<off_t>(length)); }) == 0;
+    const int fd = open_in(in, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return 0;
+    file_identity opened{};
+    std::uint64_t ignored = 0;
+    const int cut = file_identity_of(fd, opened, ignored) && same_file(opened, id)
+                 && ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+    ::close(fd);
+    return cut;
+}
+
+std::size_t drive_prefix_length(const std::string&)
+{
+    return 0;
 }

@@ -1,6 +1,7 @@
 // The key read on a POSIX terminal. /dev/tty is the console: it stays the
 // user's keyboard when standard input is redirected.
 #include "platform/key.hpp"
+#include "platform/interrupt.hpp"
 #include "platform/posix/retry.hpp"
 
 #include <cerrno>
@@ -22,11 +23,12 @@ struct termios saved_modes;
 struct termios key_modes;
 volatile std::sig_atomic_t reading = 0;  // the terminal is in key_modes
 
-// The signals whose default action ends the process (the terminal is put
-// back first, and then the signal acts as it would have), and the stop and
-// the continue (the terminal is the shell's while stopped).
-constexpr int caught_signals[] = {
-    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTSTP, SIGCONT};
+// The other signals whose default action ends the process (the terminal is
+// put back first, and then the signal acts as it would have), and the stop
+// and the continue (the terminal is the shell's while stopped). SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT are the run's stop: they wake the read, which
+// puts the terminal back and says so.
+constexpr int caught_signals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTSTP, SIGCONT};
 constexpr int caught_count = sizeof caught_signals / sizeof caught_signals[0];
 struct sigaction previous_actions[caught_count];
 
@@ -201,5 +203,5 @@ int read_console_key()
     }
     restore_modes();
     release_signals();
-    return key;
+    return interrupt_requested() ? key_interrupted : key;
 }

@@ -30,7 +30,7 @@ int take(HANDLE handle, native_file& file)
 void identity_from(const BY_HANDLE_FILE_INFORMATION& info, file_identity& id)
 {
     id.volume = info.dwVolumeSerialNumber;
-    id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id.index_low = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
 }
 
 HANDLE open_in(const folder& in, const std::string& name, DWORD access, DWORD share, DWORD disposition, DWORD flags)
@@ -44,8 +44,9 @@ HANDLE open_in(const folder& in, const std::string& name, DWORD access, DWORD sh
 
 // Nothing is opened: a path that names no directory makes every open in it
 // fail, and the search in it find nothing.
-int folder_open(const std::string& directory, folder& opened)
+int folder_open(const std::string& directory, names_are names, folder& opened)
 {
+    opened.names = names;
     opened.handle = no_file;
     opened.path = directory;
     opened.open = true;
@@ -149,22 +150,19 @@ int name_identity(const folder& in, const std::string& name, file_identity& id)
 
 // Asked for only now, so that writing a new output needs no DELETE access,
 // which would make every other reader share deleting. The name is marked
-// for deletion only when it still names the open file; the file goes when
-// the last handle closes.
-int file_remove(const folder& in, const std::string& name, native_file file)
+// for deletion only when it still names the output; the file goes when the
+// last handle closes.
+int file_remove(const folder& in, const std::string& name, const file_identity& id)
 {
     const HANDLE handle =
         open_in(in, name, DELETE | FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     if (handle == INVALID_HANDLE_VALUE)
         return 0;
-    file_identity created;
     file_identity named;
     std::uint64_t ignored = 0;
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = TRUE;
-    const int removed = file_identity_of(file, created, ignored)
-                     && file_identity_of(reinterpret_cast<native_file>(handle), named, ignored)
-                     && same_file(created, named)
+    const int removed = file_identity_of(reinterpret_cast<native_file>(handle), named, ignored) && same_file(id, named)
                      && ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
     ::CloseHandle(handle);
     return removed;
@@ -172,20 +170,23 @@ int file_remove(const folder& in, const std::string& name, native_file file)
 
 // The append handle cannot set the end of its file: the name is opened again
 // for writing, and cut only when it still names the same file.
-int file_cut(const folder& in, const std::string& name, native_file file, std::uint64_t length)
+int file_cut(const folder& in, const std::string& name, const file_identity& id, std::uint64_t length)
 {
     const HANDLE handle = open_in(in, name, GENERIC_WRITE, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE)
         return 0;
-    file_identity appended;
     file_identity named;
     std::uint64_t ignored = 0;
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(length);
-    const int cut = file_identity_of(file, appended, ignored)
-                 && file_identity_of(reinterpret_cast<native_file>(handle), named, ignored)
-                 && same_file(appended, named) && ::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN)
-                 && ::SetEndOfFile(handle);
+    const int cut = file_identity_of(reinterpret_cast<native_file>(handle), named, ignored) && same_file(id, named)
+                 && ::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle);
     ::CloseHandle(handle);
     return cut;
+}
+
+std::size_t drive_prefix_length(const std::string& path)
+{
+    const bool letter = !path.empty() && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return letter && path.size() >= 2 && path[1] == ':' ? 2 : 0;
 }

@@ -1,0 +1,59 @@
+// The stop on POSIX: SIGINT, SIGTERM, SIGHUP and SIGQUIT. The handler only
+// records which came. It is installed without SA_RESTART, so that a read or
+// a write that blocks (a pipe, a FIFO, the terminal) returns at once.
+#include "platform/interrupt.hpp"
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+volatile std::sig_atomic_t stop_signal = 0;
+
+void on_stop(int signal)
+{
+    if (stop_signal == 0)
+        stop_signal = signal;
+}
+
+}  // namespace
+
+void interrupt_watch()
+{
+    struct sigaction action {};
+    action.sa_handler = on_stop;
+    ::sigemptyset(&action.sa_mask);
+    for (const int signal : stop_signals)
+        ::sigaddset(&action.sa_mask, signal);
+    for (const int signal : stop_signals) {
+        struct sigaction before {};
+        ::sigaction(signal, nullptr, &before);
+        if (before.sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
+    }
+}
+
+bool interrupt_requested()
+{
+    return stop_signal != 0;
+}
+
+void interrupt_finish()
+{
+    const int signal = stop_signal;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    sigset_t only;
+    ::sigemptyset(&only);
+    ::sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    // A stop signal whose default action is blocked from killing (a core
+    // size or a tracer's doing) still ends the process as one would.
+    ::_exit(128 + signal);
+}
