@@ -282,4 +282,23 @@ TEST(FindEntries, OwnEntriesFirstThenDirectoryOrder)
     EXPECT_TRUE(find_entries(here, "").empty());
 }
 
+TEST(FindEntries, ANameWithoutWildcardsIsOneFile)
+{
+    scratch_dir dir;
+    const folder here = opened_folder(dir.path);
+    for (const char* name : {"a.zib", "A.ZIB", "b.Zib"})
+        write_bytes(dir.path / name, "");
+    struct row {
+        const char* pattern;
+        std::vector<std::string> found;
+    };
+    for (const row& r : {row{"a.zib", {"a.zib"}},
+                         row{"A.ZIB", {"A.ZIB"}},
+                         row{"a.Zib", {"A.ZIB"}},  // no exact name: the first that matches
+                         row{"B.ZIB", {"b.Zib"}},
+                         row{"c.zib", {}},
+                         row{"a.zi?", {"A.ZIB", "a.zib"}}})
+        EXPECT_EQ(find_entries(here, r.pattern), r.found) << r.pattern;
+}
+
 }  // namespace
