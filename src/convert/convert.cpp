@@ -12,9 +12,11 @@ constexpr std::size_t piece = output_room_size / max_output_per_byte;
 int convert_file(source_stream& source, output_stream& output)
 {
     while (source_fill(source)) {
-        for (std::size_t done = 0; done < source.filled; done += piece) {
-            const std::size_t size = source.filled - done < piece ? source.filled - done : piece;
-            output_commit(output, convert_block(source.buffer.get() + done, size, output_room(output)));
+        const unsigned char* const block = source_bytes(source);
+        const std::size_t filled = source_size(source);
+        for (std::size_t done = 0; done < filled; done += piece) {
+            const std::size_t size = filled - done < piece ? filled - done : piece;
+            output_commit(output, convert_block(block + done, size, output_room(output)));
         }
     }
     return 1;

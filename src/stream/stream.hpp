@@ -38,6 +38,17 @@ void source_close(source_stream& source);
 // when a read failed, which sets `failed`, or once a stop has come.
 int source_fill(source_stream& source);
 
+// The block that the last fill brought.
+inline const unsigned char* source_bytes(const source_stream& source)
+{
+    return source.buffer.get();
+}
+
+inline std::size_t source_size(const source_stream& source)
+{
+    return source.filled;
+}
+
 // Whether a read failed, so that the end came early.
 inline bool source_failed(const source_stream& source)
 {

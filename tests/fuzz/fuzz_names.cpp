@@ -1,7 +1,8 @@
 // The split of an argument and the naming of an output, by their
 // properties: the parts make the argument again, only the directory part
-// holds a separator and ends with one, and an output name keeps everything
-// up to the last dot and ends in txt.
+// holds a separator and ends with one; an output name ends in .txt, keeps
+// the name up to its last dot (or the whole name and a dot), replaces no
+// dot, and names itself again.
 #include "cli/run.hpp"
 
 #include <cstdint>
@@ -20,9 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     const std::string output = output_name_for(pattern);
-    const std::size_t dot = pattern.rfind('.');
-    const std::string kept = dot == std::string::npos ? pattern + "." : pattern.substr(0, dot + 1);
-    if (output != kept + "txt")
+    if (output.size() < 4 || output.compare(output.size() - 4, 4, ".txt") != 0)
+        std::abort();
+    // What stands before "txt": the name up to a dot of its own, or the
+    // whole name with a dot added; what it replaced holds no dot.
+    const std::string kept = output.substr(0, output.size() - 3);
+    const bool own_dot = pattern.compare(0, kept.size(), kept) == 0;
+    if (!own_dot && kept != pattern + ".")
+        std::abort();
+    if (own_dot && pattern.find('.', kept.size()) != std::string::npos)
+        std::abort();
+    if (output_name_for(output) != output)
         std::abort();
     return 0;
 }
