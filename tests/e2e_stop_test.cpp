@@ -147,6 +147,29 @@ TEST(StoppedRun, AWriteBlockedOnAFifoEndsAtOnce)
     }
 }
 
+TEST(StoppedRun, AReadThatBlocksEndsAtOnce)
+{
+    if (under_wine())
+        GTEST_SKIP() << "POSIX signals and the fault library";
+    for (const int signal : stop_signals) {
+        scratch_dir dir;
+        make_tree(dir.path, {{"b.zib", big_zib}, {"b.txt", "old"}});
+        run_options options;
+        options.args = {"b.zib"};
+        options.keys = {"2"};
+        // The source stalls after its first block, which reaches the output.
+        options.environment = with_faults({"ZODIDEZI_FAULT_STALL=b.zib@300000"});
+        options.stop = stop_plan{"b.txt", 4, signal};
+        const run_result result = run_converter(dir.path, options);
+        EXPECT_EQ(result.exit_status, 128 + signal) << describe(result);
+        EXPECT_LT(result.stop_to_end_ms, 100) << "signal " << signal;
+        EXPECT_EQ(
+            escaped(result.console),
+            escaped(console_of(per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Pripojit na konec."), false))));
+        EXPECT_EQ(read_bytes(dir.path / "b.txt"), "old");
+    }
+}
+
 TEST(StoppedRun, ASignalIgnoredAtTheStartStaysIgnored)
 {
     if (under_wine())

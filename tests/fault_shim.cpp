@@ -12,6 +12,9 @@
 //                                 milliseconds, as a slow disk or network
 //                                 does; a signal cuts the wait short and the
 //                                 write goes through
+//   ZODIDEZI_FAULT_STALL=name@n   reads of such a file deliver n bytes, then
+//                                 wait until a signal comes and fail with
+//                                 EINTR, as a stalled network file does
 //   ZODIDEZI_FAULT_CLOSE=name     the first close of such a file closes it
 //                                 and fails with EIO, as NFS reports a
 //                                 refused write
@@ -39,6 +42,7 @@ struct settings {
     fault read;
     fault write;
     fault slow;  // `at` is the wait in milliseconds
+    fault stall;
     fault close;
     bool short_writes = false;
     bool interrupts = false;
@@ -64,6 +68,7 @@ const settings& chosen()
         s.read = fault_from("ZODIDEZI_FAULT_READ");
         s.write = fault_from("ZODIDEZI_FAULT_WRITE");
         s.slow = fault_from("ZODIDEZI_FAULT_SLOW");
+        s.stall = fault_from("ZODIDEZI_FAULT_STALL");
         s.close = fault_from("ZODIDEZI_FAULT_CLOSE");
         s.short_writes = std::getenv("ZODIDEZI_FAULT_SHORT") != nullptr;
         s.interrupts = std::getenv("ZODIDEZI_FAULT_EINTR") != nullptr;
@@ -78,6 +83,7 @@ struct descriptor_state {
     bool read_fault = false;
     bool write_fault = false;
     bool slow = false;
+    bool stall = false;
     bool close_fault = false;
     std::size_t done = 0;  // bytes read or written
 } descriptors[tracked];
@@ -113,6 +119,7 @@ int opened(int fd, const char* path)
         descriptors[fd].read_fault = ends_with(path, chosen().read.name);
         descriptors[fd].write_fault = ends_with(path, chosen().write.name);
         descriptors[fd].slow = ends_with(path, chosen().slow.name);
+        descriptors[fd].stall = ends_with(path, chosen().stall.name);
         descriptors[fd].close_fault = ends_with(path, chosen().close.name);
         interrupted[fd] = false;
     }
@@ -188,6 +195,11 @@ ssize_t read(int fd, void* buffer, size_t size)
     descriptor_state& state = descriptors[fd];
     if (state.read_fault && !before_fault(state, chosen().read.at, EIO, size))
         return -1;
+    if (state.stall && !before_fault(state, chosen().stall.at, EINTR, size)) {
+        ::pause();
+        errno = EINTR;
+        return -1;
+    }
     return counted(state, real(fd, buffer, size));
 }
 
