@@ -25,6 +25,8 @@ struct stop_case {
     std::uintmax_t grown_from;
     lines console;  // after the banner, to the stop
     tree changed;   // what the run leaves different
+    // What keeps the run busy: slow writes, mostly.
+    std::vector<std::string> faults;
 };
 
 void PrintTo(const stop_case& c, std::ostream* os)
@@ -37,7 +39,8 @@ run_options options_for(const stop_case& c, int signal)
     run_options options;
     options.args = c.args;
     options.keys = c.keys;
-    options.environment = with_faults({"ZODIDEZI_FAULT_SLOW=" + c.grown + "@40"});
+    if (!c.faults.empty())
+        options.environment = with_faults(c.faults);
     options.stop = stop_plan{c.grown, c.grown_from + 1, signal};
     return options;
 }
@@ -74,7 +77,8 @@ const stop_case stop_cases[] = {
      "b.txt",
      0,
      per_file({"a.zib --> a.txt", "b.zib --> b.txt"}, false),
-     {{"a.txt", cast_txt}}},
+     {{"a.txt", cast_txt}},
+     {"ZODIDEZI_FAULT_SLOW=b.txt@40"}},
     {"an appended output is cut back",
      {"b.zib"},
      {{"b.zib", big_zib}, {"b.txt", "old\x1A"}},
@@ -82,7 +86,8 @@ const stop_case stop_cases[] = {
      "b.txt",
      4,
      per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Pripojit na konec."), false),
-     {}},
+     {},
+     {"ZODIDEZI_FAULT_SLOW=b.txt@40"}},
     {"a new merged output is removed whole",
      {"*.zib", "vse.txt"},
      {{"a.zib", cast_zib}, {"b.zib", big_zib}},
@@ -90,7 +95,8 @@ const stop_case stop_cases[] = {
      "vse.txt",
      0,
      merged("vse.txt", {"a.zib --> vse.txt", "b.zib --> vse.txt"}, false),
-     {}},
+     {},
+     {"ZODIDEZI_FAULT_SLOW=vse.txt@40"}},
     {"an appended merged output is cut back to what it held",
      {"*.zib", "vse.txt"},
      {{"a.zib", cast_zib}, {"b.zib", big_zib}, {"vse.txt", "old"}},
@@ -99,7 +105,29 @@ const stop_case stop_cases[] = {
      3,
      merged("vse.txt", question("vse.txt", "Pripojit na konec.") + lines{"a.zib --> vse.txt", "b.zib --> vse.txt"},
             false),
+     {},
+     {"ZODIDEZI_FAULT_SLOW=vse.txt@40"}},
+    // The harness holds the FIFO open and never reads it: the pipe fills and
+    // the program's write waits.
+    {"a write that blocks on a FIFO ends at once",
+     {"b.zib"},
+     {{"b.zib", big_zib}, {"b.txt", "<fifo>"}},
+     {"1"},
+     "b.txt",
+     65535,
+     per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Prepsat."), false),
+     {},
      {}},
+    {"a read that blocks, as a stalled network file's does, ends at once",
+     {"b.zib"},
+     {{"b.zib", big_zib}, {"b.txt", "old"}},
+     {"2"},
+     "b.txt",
+     3,
+     per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Pripojit na konec."), false),
+     {},
+     // The source stalls after its first block, which reaches the output.
+     {"ZODIDEZI_FAULT_STALL=b.zib@300000"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Run, Stopped, testing::ValuesIn(stop_cases),
@@ -123,51 +151,6 @@ TEST(StoppedRun, AnOverwrittenOutputKeepsWhatReachedIt)
     EXPECT_LT(kept.size(), big_txt.size()) << "the run stopped before its end";
     EXPECT_EQ(kept.size() % (256 * 1024), 0u) << "whole blocks, and not a byte after the stop";
     EXPECT_TRUE(big_txt.compare(0, kept.size(), kept) == 0) << "the converted text from its start";
-}
-
-TEST(StoppedRun, AWriteBlockedOnAFifoEndsAtOnce)
-{
-    if (under_wine())
-        GTEST_SKIP() << "POSIX FIFOs";
-    for (const int signal : stop_signals) {
-        scratch_dir dir;
-        make_tree(dir.path, {{"b.zib", big_zib}, {"b.txt", "<fifo>"}});
-        run_options options;
-        options.args = {"b.zib"};
-        options.keys = {"1"};
-        // The harness holds the FIFO open and never reads it: the pipe fills
-        // and the program's write waits.
-        options.stop = stop_plan{"b.txt", 65536, signal};
-        const run_result result = run_converter(dir.path, options);
-        EXPECT_EQ(result.exit_status, 128 + signal) << describe(result);
-        EXPECT_LT(result.stop_to_end_ms, 100) << "signal " << signal;
-        EXPECT_EQ(escaped(result.console),
-                  escaped(console_of(per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Prepsat."), false))));
-        EXPECT_TRUE(std::filesystem::is_fifo(dir.path / "b.txt"));
-    }
-}
-
-TEST(StoppedRun, AReadThatBlocksEndsAtOnce)
-{
-    if (under_wine())
-        GTEST_SKIP() << "POSIX signals and the fault library";
-    for (const int signal : stop_signals) {
-        scratch_dir dir;
-        make_tree(dir.path, {{"b.zib", big_zib}, {"b.txt", "old"}});
-        run_options options;
-        options.args = {"b.zib"};
-        options.keys = {"2"};
-        // The source stalls after its first block, which reaches the output.
-        options.environment = with_faults({"ZODIDEZI_FAULT_STALL=b.zib@300000"});
-        options.stop = stop_plan{"b.txt", 4, signal};
-        const run_result result = run_converter(dir.path, options);
-        EXPECT_EQ(result.exit_status, 128 + signal) << describe(result);
-        EXPECT_LT(result.stop_to_end_ms, 100) << "signal " << signal;
-        EXPECT_EQ(
-            escaped(result.console),
-            escaped(console_of(per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Pripojit na konec."), false))));
-        EXPECT_EQ(read_bytes(dir.path / "b.txt"), "old");
-    }
 }
 
 TEST(StoppedRun, ASignalIgnoredAtTheStartStaysIgnored)
