@@ -7,7 +7,7 @@ if(NOT status EQUAL 0)
 endif()
 
 foreach(expected bin/zodidezi share/man/man1/zodidezi.1 share/doc/zodidezi/README.md
-                 share/doc/zodidezi/examples/pozdrav.zib share/doc/zodidezi/examples/pozdrav.txt)
+                 share/doc/zodidezi/examples/pozdrav.zib share/doc/zodidezi/examples/ocekavano/pozdrav.txt)
   if(NOT EXISTS ${prefix}/${expected})
     message(FATAL_ERROR "not installed: ${expected}")
   endif()
