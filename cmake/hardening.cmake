@@ -34,9 +34,17 @@ if(ZODIDEZI_HARDENING AND NOT ZODIDEZI_SANITIZE AND NOT ZODIDEZI_FUZZ AND NOT MS
 endif()
 
 # Hardens one target of the program; the tests are not shipped and go without.
+# The library is compiled as position-independent code for an executable
+# (-fPIE), as the program is: -fPIC, CMake's choice for a library, would
+# give up optimizations that only a shared library needs to give up.
 function(zodidezi_hardening target)
   if(zodidezi_hardening_compile OR zodidezi_hardening_link)
-    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" OR WIN32)
+      set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    else()
+      target_compile_options(${target} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+    endif()
     target_compile_options(${target} PRIVATE ${zodidezi_hardening_compile})
     target_link_options(${target} PRIVATE ${zodidezi_hardening_link})
   endif()
