@@ -1,23 +1,61 @@
 # What `cmake --install` puts where, and the packages that CPack makes of it:
 # a .deb and a .tar.gz on Linux, a .zip on Windows.
 
-# Each example source with the text it converts to.
+# The example sources, and in a folder of their own the texts they convert
+# to, so that converting the examples where they lie asks nothing.
 file(GLOB example_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.zib)
-list(TRANSFORM example_sources REPLACE "\\.zib$" ".txt" OUTPUT_VARIABLE example_texts)
-set(example_files ${example_sources} ${example_texts})
+file(GLOB example_texts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/ocekavano/*.txt)
+
+# The maintainer that the .deb names, with an address (Debian requires one).
+set(ZODIDEZI_MAINTAINER "Autori programu zodidezi <zodidezi@example.org>" CACHE STRING
+    "The .deb package's maintainer: a name and an e-mail address in angle brackets")
 
 if(WIN32)
-  # One folder, as Windows programs come: the .exe, the README as text, the examples.
-  configure_file(README.md ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  # One folder, as Windows programs come: the .exe, the user guides in Czech
+  # and in English and the licence, as text that Notepad shows (UTF-8, CR LF),
+  # and the examples.
+  set(guides "")
+  foreach(guide CTIMNE.txt README.txt)
+    configure_file(doc/windows/${guide}.in ${PROJECT_BINARY_DIR}/${guide} @ONLY NEWLINE_STYLE CRLF)
+    list(APPEND guides ${PROJECT_BINARY_DIR}/${guide})
+  endforeach()
+  configure_file(LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS zodidezi RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
-  install(FILES ${example_files} DESTINATION examples)
+  install(FILES ${guides} ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  install(FILES ${example_sources} DESTINATION examples)
+  install(FILES ${example_texts} DESTINATION examples/ocekavano)
 else()
   include(GNUInstallDirs)
   install(TARGETS zodidezi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_BINARY_DIR}/doc/zodidezi.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES ${example_files} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  # A Release build installs a stripped program, without the compiler's
+  # .comment too, as Debian's dh_strip leaves it; `--strip` does the same
+  # for any build.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP OR CMAKE_INSTALL_CONFIG_NAME MATCHES \"^(Release|MinSizeRel)\$\")
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all --remove-section=.comment
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zodidezi\"
+                      RESULT_VARIABLE stripped)
+      if(NOT stripped EQUAL 0)
+        message(FATAL_ERROR \"strip failed: \${stripped}\")
+      endif()
+    endif()")
+  foreach(language page IN ZIP_LISTS zodidezi_man_languages zodidezi_man_pages)
+    if(language STREQUAL "en")
+      install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    else()
+      install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+    endif()
+  endforeach()
+  install(FILES completion/zodidezi DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  # The licence as Debian's machine-readable copyright file.
+  file(READ LICENSE licence)
+  string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" licence "${licence}")
+  string(REGEX REPLACE "\n\n" "\n.\n" licence "${licence}")
+  string(REGEX REPLACE "\n([^\n])" "\n \\1" licence "${licence}")
+  configure_file(cmake/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
+  install(FILES README.md ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${example_sources} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  install(FILES ${example_texts} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/ocekavano)
 endif()
 
 set(CPACK_PACKAGE_VENDOR "${zodidezi_maker}")
@@ -25,6 +63,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts Zibol text files into Windows co
 set(CPACK_PACKAGE_DESCRIPTION "zodidezi turns text files in the Zibol encoding (*.zib) into Windows code
 page 1250 text with CR LF line ends. The Linux port behaves as the Windows
 console program does, byte for byte.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -38,7 +77,7 @@ else()
     message(STATUS "dpkg not found: cpack makes the .tar.gz alone")
   endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_VENDOR}")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZODIDEZI_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   # dpkg-dev's dpkg-shlibdeps names the exact library versions; without it
   # the package names the libraries alone.
@@ -49,5 +88,11 @@ else()
   else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
   endif()
+  # The .deb alone holds Debian's changelog (compressed as Debian wants it);
+  # CPack adds it through the per-generator settings.
+  set(debian_extras ${PROJECT_BINARY_DIR}/debian-extras)
+  configure_file(cmake/changelog.in ${debian_extras}/changelog @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_per_generator.cmake)
+  configure_file(cmake/cpack_per_generator.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
 endif()
 include(CPack)

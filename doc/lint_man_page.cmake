@@ -19,6 +19,6 @@ if(mandoc)
   lint(${mandoc} -T lint ${page})
 endif()
 if(groff)
-  # The utf8 device has every accented letter of the table.
-  lint(${groff} -t -ww -z -man -T utf8 ${page})
+  # The utf8 device has every accented letter; -k reads a page in UTF-8.
+  lint(${groff} -k -t -ww -z -man -T utf8 ${page})
 endif()

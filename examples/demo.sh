@@ -1,6 +1,9 @@
 #!/bin/sh
 # Runs the converter on the examples in a fresh folder and shows the console
-# dialogue and the converted text (code page 1250 shown as UTF-8).
+# dialogue, then for each example the first bytes of its Zibol source (hex,
+# and as characters, with a dot for a control code) beside the converted text
+# (code page 1250 shown as UTF-8). Needs only what a bare system has: od,
+# iconv, tr and awk.
 set -eu
 zodidezi=$1
 examples=$2
@@ -11,17 +14,24 @@ mkdir -p "$work"
 cp "$examples"/*.zib "$work"/
 cd "$work"
 
+# shows NAME: the text in code page 1250 as UTF-8, with CR LF as line ends.
+shows() {
+    echo "--- $1 (code page 1250, shown as UTF-8) ---"
+    iconv -f CP1250 -t UTF-8 "$1" | tr -d '\r' | awk 1
+}
+
 echo "\$ zodidezi '*.zib'"
 "$zodidezi" '*.zib'
-for text in cizi.txt pozdrav.txt slovensky.txt; do
+for source in *.zib; do
     echo
-    echo "--- $text (code page 1250, shown as UTF-8) ---"
-    iconv -f CP1250 -t UTF-8 "$text" | tr -d '\r' | awk 1
+    echo "--- $source: its first 48 bytes (Zibol puts the accented letters on control"
+    echo "    codes, shown as dots, and on punctuation; 9b ends a line) ---"
+    od -A x -t x1z -v -N 48 "$source"
+    shows "${source%.zib}.txt"
 done
 
 echo
 echo "\$ zodidezi '*.zib' vse.txt"
 "$zodidezi" '*.zib' vse.txt
 echo
-echo "--- vse.txt (code page 1250, shown as UTF-8) ---"
-iconv -f CP1250 -t UTF-8 vse.txt | tr -d '\r' | awk 1
+shows vse.txt

@@ -134,8 +134,10 @@ TEST(ConvertFile, FailedWriteStillReadsTheWholeSource)
 TEST(ConvertFile, ExamplesGiveTheirExpectedText)
 {
     for (const char* name : {"pozdrav", "slovensky", "cizi"}) {
-        const std::string base = std::string(ZODIDEZI_EXAMPLES "/") + name;
-        EXPECT_EQ(escaped(converted(read_bytes(base + ".zib"))), escaped(read_bytes(base + ".txt"))) << name;
+        const std::string examples = ZODIDEZI_EXAMPLES;
+        EXPECT_EQ(escaped(converted(read_bytes(examples + "/" + name + ".zib"))),
+                  escaped(read_bytes(examples + "/ocekavano/" + name + ".txt")))
+            << name;
     }
 }
 

@@ -1,0 +1,28 @@
+# The Windows build's tests under wine, through CTest: the unit tests run as
+# CMAKE_CROSSCOMPILING_EMULATOR runs them, and the end-to-end cases are the
+# Linux-built e2e_test (the dev preset's) driving this build's .exe through
+# the wine wrapper, as ZODIDEZI_UNDER_TEST tells it. Every run is in the
+# Czech locale, so wine gives the program code page 1250, as on a Czech
+# Windows; the wrapper makes the locale where the C library lacks it.
+set(ZODIDEZI_E2E_DRIVER "" CACHE FILEPATH
+    "The Linux-built e2e_test that runs the end-to-end cases against this build's .exe (the dev preset's)")
+if(ZODIDEZI_E2E_DRIVER)
+  add_executable(e2e_test IMPORTED)
+  set_target_properties(e2e_test PROPERTIES IMPORTED_LOCATION ${ZODIDEZI_E2E_DRIVER} CROSSCOMPILING_EMULATOR "")
+  zodidezi_discover_tests(e2e_test e2e)
+  set(wine_lists kernel_test_TESTS cli_test_TESTS platform_windows_test_TESTS e2e_test_TESTS)
+else()
+  message(STATUS "ZODIDEZI_E2E_DRIVER is not set: the end-to-end cases do not run against the .exe")
+  set(wine_lists kernel_test_TESTS cli_test_TESTS platform_windows_test_TESTS)
+endif()
+
+# Read by CTest after the lists of cases (TEST_INCLUDE_FILES, in order):
+# one environment for every case, which gtest_discover_tests cannot pass.
+list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " under_wine)
+set(settings "")
+foreach(list IN LISTS wine_lists)
+  string(APPEND settings "set_tests_properties(\${${list}} PROPERTIES ENVIRONMENT "
+                         "\"LANG=cs_CZ.UTF-8;ZODIDEZI_UNDER_TEST=${under_wine} $<TARGET_FILE:zodidezi>\")\n")
+endforeach()
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/wine_settings.cmake CONTENT "${settings}")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/wine_settings.cmake)
