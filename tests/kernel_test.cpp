@@ -67,6 +67,21 @@ std::string hex(const std::string& bytes)
     return shown;
 }
 
+// Equal bytes, or where they first differ and the bytes around that place:
+// a failure on a megabyte of output says what went wrong, and where.
+testing::AssertionResult same_bytes(const std::string& got, const std::string& expected)
+{
+    if (got == expected)
+        return testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at])
+        ++at;
+    const std::size_t from = at < 16 ? 0 : at - 16;
+    return testing::AssertionFailure() << "first difference at byte " << at << " (" << got.size() << " bytes, "
+                                       << expected.size() << " expected); from byte " << from << ":\n     got "
+                                       << hex(got.substr(from, 48)) << "\nexpected " << hex(expected.substr(from, 48));
+}
+
 std::string random_text(std::mt19937& random, const std::vector<unsigned char>& alphabet, std::size_t size)
 {
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
@@ -120,7 +135,7 @@ TEST_P(Kernel, RunsOfEachSpecialCode)
             std::string expected;
             for (std::size_t i = 0; i < size; ++i)
                 expected += one;
-            ASSERT_EQ(converted(GetParam().convert, std::string(size, static_cast<char>(code))), expected)
+            ASSERT_TRUE(same_bytes(converted(GetParam().convert, std::string(size, static_cast<char>(code))), expected))
                 << "a run of " << size << " bytes 0x" << std::hex << int{code};
         }
     }
@@ -143,7 +158,8 @@ TEST_P(Kernel, RandomTextFromSpecialHeavyAlphabets)
     for (const auto& alphabet : alphabets) {
         for (int round = 0; round < 200; ++round) {
             const std::string source = random_text(random, alphabet, length(random));
-            ASSERT_EQ(hex(converted(GetParam().convert, source)), hex(reference(source))) << "source " << hex(source);
+            ASSERT_TRUE(same_bytes(converted(GetParam().convert, source), reference(source)))
+                << "source " << hex(source);
         }
     }
 }
@@ -164,18 +180,57 @@ TEST_P(Kernel, AWholeFileFedInRandomPieces)
         pieces += converted(GetParam().convert, whole.substr(done, size));
         done += size;
     }
-    EXPECT_TRUE(pieces == reference(whole));
+    EXPECT_TRUE(same_bytes(pieces, reference(whole)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Usable, Kernel, testing::ValuesIn(kernels()),
                          [](const testing::TestParamInfo<named_kernel>& tested) { return tested.param.name; });
 
-TEST(KernelChoice, TheChosenKernelIsAUsableOne)
+// The kernels that the CPU and the system offer, asked of the compiler's own
+// CPU check rather than of the dispatch, narrowest first.
+std::vector<std::string> offered_kernels()
 {
-    bool found = false;
+    std::vector<std::string> names = {"scalar"};
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                     && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi")
+                     && __builtin_cpu_supports("avx512vbmi2");
+    if (avx2)
+        names.emplace_back("avx2");
+    if (avx2 && avx512)
+        names.emplace_back("avx512");
+#endif
+    return names;
+}
+
+TEST(KernelChoice, TheUsableKernelsAreTheOnesOffered)
+{
+    std::vector<std::string> usable;
     for (const named_kernel& kernel : kernels())
-        found = found || kernel.convert == convert_block;
-    EXPECT_TRUE(found);
+        usable.emplace_back(kernel.name);
+    EXPECT_EQ(usable, offered_kernels());
+}
+
+TEST(KernelChoice, TheWidestUsableKernelUnderTheBuildsCap)
+{
+    const std::vector<std::string> offered = offered_kernels();
+    const std::string cap = kernel_cap;
+    const std::vector<std::string> order = {"scalar", "avx2", "avx512"};
+    ASSERT_TRUE(cap == "auto" || std::find(order.begin(), order.end(), cap) != order.end()) << "cap " << cap;
+    std::string widest = "scalar";
+    for (const std::string& name : order) {
+        if (std::find(offered.begin(), offered.end(), name) != offered.end())
+            widest = name;
+        if (name == cap)
+            break;
+    }
+    std::string chosen = "none of them";
+    for (const named_kernel& kernel : kernels())
+        if (kernel.convert == convert_block)
+            chosen = kernel.name;
+    EXPECT_EQ(chosen, widest) << "cap " << cap;
 }
 
 }  // namespace
