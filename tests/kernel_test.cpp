@@ -164,6 +164,61 @@ TEST_P(Kernel, RandomTextFromSpecialHeavyAlphabets)
     }
 }
 
+// A vector kernel places a block by how many specials it holds and which:
+// every density from none to every byte, for each kind of special alone and
+// all mixed, at random places among one-to-one letters.
+TEST_P(Kernel, SpecialsAtEveryDensity)
+{
+    const std::vector<unsigned char> letters = {'a', 'Z', '9', 0x20, 0x27, 0x2A, 0xC1, 0xFF, 0x8A};
+    const std::vector<std::vector<unsigned char>> kinds = {
+        {0x1B},                                  // escapes: five bytes
+        {0x9B},                                  // line ends: two bytes
+        {0x00, 0x80, 0x1E, 0x9E, 0xA0},          // nothing at all
+        {specials, specials + sizeof specials},  // all of them
+    };
+    const std::size_t densities[] = {0, 1, 2, 3, 5, 8, 13, 24, 40, 60, 63, 64};
+    std::mt19937 random(852);
+    std::uniform_int_distribution<std::size_t> length(0, 2000);
+    std::vector<std::size_t> places(64);
+    for (const auto& kind : kinds) {
+        std::uniform_int_distribution<std::size_t> pick(0, kind.size() - 1);
+        for (const std::size_t per_block : densities) {
+            for (int round = 0; round < 20; ++round) {
+                std::string source = random_text(random, letters, length(random));
+                for (std::size_t block = 0; block < source.size(); block += 64) {
+                    for (std::size_t i = 0; i < 64; ++i)
+                        places[i] = block + i;
+                    std::shuffle(places.begin(), places.end(), random);
+                    for (std::size_t i = 0; i < per_block; ++i)
+                        if (places[i] < source.size())
+                            source[places[i]] = static_cast<char>(kind[pick(random)]);
+                }
+                ASSERT_TRUE(same_bytes(converted(GetParam().convert, source), reference(source)))
+                    << per_block << " specials a block; source " << hex(source);
+            }
+        }
+    }
+}
+
+// Runs of escape codes that start before a block's edge and end after it,
+// among letters alone and next to line ends and deleted codes.
+TEST_P(Kernel, EscapeRunsAcrossBlockEdges)
+{
+    std::string mixed(330, 'a');
+    for (std::size_t at = 5; at < mixed.size(); at += 23)
+        mixed[at] = static_cast<char>(at % 2 == 0 ? 0x9B : 0x80);
+    for (const std::string& background : {std::string(330, 'a'), mixed}) {
+        for (std::size_t run = 1; run <= 20; ++run) {
+            for (std::size_t start = 0; start + run <= 210; ++start) {
+                std::string source = background;
+                source.replace(start, run, run, '\x1B');
+                ASSERT_TRUE(same_bytes(converted(GetParam().convert, source), reference(source)))
+                    << run << " escapes from byte " << start << "; source " << hex(source);
+            }
+        }
+    }
+}
+
 TEST_P(Kernel, AWholeFileFedInRandomPieces)
 {
     std::mt19937 random(1250);
