@@ -40,44 +40,36 @@ binary() { echo "$root/build-bench/$1/zodidezi"; }
 # --- inputs -----------------------------------------------------------------
 # One MiB of each kind, from a Park-Miller generator with a fixed seed (exact
 # in any awk), repeated to the sizes wanted.
-awk -v size=1048576 'BEGIN { RS = "[ \233]+" }
-    length($0) > 0 { words[count++] = $0 }
-    END {
-        x = 1250; line = 0
-        while (written < size) {
-            x = (x * 16807) % 2147483647
-            word = words[x % count]
-            if (line > 0 && line + 1 + length(word) > 72) {
-                printf "\233"; written++; line = 0
-                if (x % 9 == 0) { printf "\233"; written++ }
-            } else if (line > 0) {
-                printf " "; written++; line++
+# Czech-like text from the example sources' words: the seed, the longest
+# line, whether some line ends are doubled (empty lines), and whether every
+# third word is set off by ESC [1m and ESC [0m.
+czech_text() {
+    awk -v size=1048576 -v seed="$1" -v width="$2" -v doubled="$3" -v marked="$4" 'BEGIN { RS = "[ \233]+" }
+        length($0) > 0 { words[count++] = $0 }
+        END {
+            x = seed; line = 0
+            while (written < size) {
+                x = (x * 16807) % 2147483647
+                word = words[x % count]
+                if (marked && x % 3 == 0) { word = "\033[1m" word "\033[0m" }
+                if (line > 0 && line + 1 + length(word) > width) {
+                    printf "\233"; written++; line = 0
+                    if (doubled && x % 9 == 0) { printf "\233"; written++ }
+                } else if (line > 0) {
+                    printf " "; written++; line++
+                }
+                printf "%s", word; written += length(word); line += length(word)
             }
-            printf "%s", word; written += length(word); line += length(word)
-        }
-    }' "$root"/examples/*.zib | head -c 1048576 >"$work/text.mib"
+        }' "$root"/examples/*.zib | head -c 1048576
+}
+czech_text 1250 72 1 0 >"$work/text.mib"
 awk -v size=1048576 'BEGIN {
         x = 1991
         for (i = 0; i < size; i++) { x = (x * 16807) % 2147483647; printf "%c", x % 256 }
     }' >"$work/random.mib"
-# Lines of at most 40 characters, every third word between ESC [1m and
-# ESC [0m: about five escape codes and two line ends in 64 bytes.
-awk -v size=1048576 'BEGIN { RS = "[ \233]+" }
-    length($0) > 0 { words[count++] = $0 }
-    END {
-        x = 1993; line = 0
-        while (written < size) {
-            x = (x * 16807) % 2147483647
-            word = words[x % count]
-            if (x % 3 == 0) { word = "\033[1m" word "\033[0m" }
-            if (line > 0 && line + 1 + length(word) > 40) {
-                printf "\233"; written++; line = 0
-            } else if (line > 0) {
-                printf " "; written++; line++
-            }
-            printf "%s", word; written += length(word); line += length(word)
-        }
-    }' "$root"/examples/*.zib | head -c 1048576 >"$work/dense.mib"
+# Lines of at most 40 characters, every third word marked: about five escape
+# codes and two line ends in 64 bytes.
+czech_text 1993 40 0 1 >"$work/dense.mib"
 kinds=(text random dense)
 for kind in "${kinds[@]}"; do
     for mib in $small_mib $big_mib; do
