@@ -40,9 +40,9 @@ binary() { echo "$root/build-bench/$1/zodidezi"; }
 # --- inputs -----------------------------------------------------------------
 # One MiB of each kind, from a Park-Miller generator with a fixed seed (exact
 # in any awk), repeated to the sizes wanted.
-# Czech-like text from the example sources' words: the seed, the longest
-# line, whether some line ends are doubled (empty lines), and whether every
-# third word is set off by ESC [1m and ESC [0m.
+# One MiB of Czech-like text from the example sources' words: the seed, the
+# longest line, whether some line ends are doubled (empty lines), and
+# whether every third word is set off by ESC [1m and ESC [0m.
 czech_text() {
     awk -v size=1048576 -v seed="$1" -v width="$2" -v doubled="$3" -v marked="$4" 'BEGIN { RS = "[ \233]+" }
         length($0) > 0 { words[count++] = $0 }
@@ -60,7 +60,10 @@ czech_text() {
                 }
                 printf "%s", word; written += length(word); line += length(word)
             }
-        }' "$root"/examples/*.zib | head -c 1048576
+        }' "$root"/examples/*.zib >"$work/words"
+    # Cut through a file, not a pipe: awk writes past the cut, and a pipe
+    # closed under it would end it with SIGPIPE.
+    head -c 1048576 "$work/words"
 }
 czech_text 1250 72 1 0 >"$work/text.mib"
 awk -v size=1048576 'BEGIN {
