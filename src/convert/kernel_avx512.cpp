@@ -1,11 +1,13 @@
 // 64 bytes at a time: one two-table byte permute is the whole 128-entry
 // lookup, and every output byte is placed in registers, whatever the block
-// holds. A block with at most one special is placed without a branch. In one
-// with more, each byte is widened into a pair of bytes, (first, second) of
-// what it gives, and the pairs are packed with a compress; one escape code
-// among them gets its last three bytes put in by a permute. A block with two
-// escapes or more gives each of 60 bytes five slots, all that one byte can
-// become, and packs the slots that each byte fills.
+// holds. A block with at most one special is placed without a branch, and so
+// is one whose specials are deleted codes beside at most one line end or
+// escape, after a compress packs the deleted codes out (most of random
+// bytes). In a block with more, each byte is widened into a pair of bytes,
+// (first, second) of what it gives, and the pairs are packed with a compress;
+// one escape code among them gets its last three bytes put in by a permute.
+// A block with two escapes or more gives each of 60 bytes five slots, all
+// that one byte can become, and packs the slots that each byte fills.
 #include "convert/kernel.hpp"
 #include "convert/placing.hpp"
 #include "convert/x86_kernels.hpp"
@@ -150,25 +152,45 @@ ZODIDEZI_AVX512 inline __m512i load(const std::array<unsigned char, 64>& bytes)
     return _mm512_loadu_si512(bytes.data());
 }
 
-// At most one special: the block, the special's action over it, and the rest
-// of the block moved on by a permute, with no branch.
+// The first `length` bytes of `bytes`, with an action over the byte at `at`:
+// the bytes, the action, and the bytes after `at` moved on by a permute,
+// with no branch. Past `length` the stand-in action is written over later.
+ZODIDEZI_AVX512 inline unsigned char* put_in_action(__m512i bytes, std::size_t length, std::size_t at,
+                                                    std::uint64_t action, unsigned char* out)
+{
+    // (The zero-masking form: GCC 12's plain one reads an undefined vector.)
+    const __m512i rest = _mm512_maskz_permutexvar_epi8(
+        ~std::uint64_t{0}, _mm512_add_epi8(load(counting), _mm512_set1_epi8(static_cast<char>(at + 1))), bytes);
+    _mm512_storeu_si512(out, bytes);
+    put_action(out + at, action);
+    _mm512_storeu_si512(out + at + length_of(action), rest);
+    return out + length - 1 + length_of(action);
+}
+
+// At most one special: the block with the special's action.
 ZODIDEZI_AVX512 inline unsigned char* place_lone(const unsigned char* in, __m512i result, std::uint64_t specials,
                                                  unsigned char* out)
 {
     const std::size_t at = _tzcnt_u64(specials);
-    const std::uint64_t action = lone_action(specials, in, at);
-    const std::size_t length = length_of(action);
-    // (The zero-masking form: GCC 12's plain one reads an undefined vector.)
-    const __m512i rest = _mm512_maskz_permutexvar_epi8(
-        ~std::uint64_t{0}, _mm512_add_epi8(load(counting), _mm512_set1_epi8(static_cast<char>(at + 1))), result);
-    _mm512_storeu_si512(out, result);
-    put_action(out + at, action);
-    _mm512_storeu_si512(out + at + length, rest);
-    return out + block - 1 + length;
+    return put_in_action(result, block, at, lone_action(specials, in, at), out);
 }
 
-// One packed half with an escape's last three bytes put in after the q
-// bytes before them (see insert_delta).
+// Deleted codes and at most one line end or escape: the deleted codes are
+// packed out with a compress, and the rest placed as with one special.
+ZODIDEZI_AVX512 inline unsigned char* place_packed(const unsigned char* in, __m512i result, std::uint64_t specials,
+                                                   std::uint64_t wide, unsigned char* out)
+{
+    const std::uint64_t kept = ~(specials & ~wide);
+    const std::size_t at = _tzcnt_u64(wide);
+    return put_in_action(_mm512_maskz_compress_epi8(kept, result),
+                         count(kept),
+                         count(_bzhi_u64(kept, static_cast<unsigned>(at))),
+                         lone_action(wide, in, at),
+                         out);
+}
+
+// One packed half with an escape's last three bytes put in after its first
+// q bytes (see insert_delta).
 ZODIDEZI_AVX512 inline __m512i with_escape_end(__m512i packed, std::size_t q)
 {
     const __m512i index = _mm512_add_epi8(load(counting), _mm512_loadu_si512(insert_delta.data() + 64 - q));
@@ -269,6 +291,12 @@ ZODIDEZI_AVX512 std::size_t convert_avx512(const unsigned char* in, std::size_t 
         }
         const std::uint64_t line_ends = _mm512_cmpeq_epi8_mask(bytes, line_end_code);
         const std::uint64_t escapes = _mm512_cmpeq_epi8_mask(bytes, escape);
+        const std::uint64_t wide = line_ends | escapes;
+        if ((wide & (wide - 1)) == 0) {
+            out = place_packed(in + done, result, specials, wide, out);
+            done += block;
+            continue;
+        }
         if (escapes == 0) {
             out = place_pairs<false>(result, specials, line_ends, escapes, out);
             done += block;
