@@ -8,8 +8,11 @@
 # It builds a release binary with the widest kernel this CPU has, and one
 # build each with the kernel forced to AVX2 and to scalar. Inputs are made
 # reproducibly: Czech-like text from the example sources' words, uniform
-# random bytes, and 5,000 files of 2 KiB. Needs bash, cmake, a C++ compiler,
-# awk, dd, tr, cp, /usr/bin/time, and valgrind for the instruction counts.
+# random bytes, text dense in escape codes and line ends (short lines, every
+# third word set off by escape sequences), and 5,000 files of 2 KiB. Needs
+# bash, cmake, a C++ compiler, awk, dd, cp and /usr/bin/time. The tools that
+# a user might take instead (tr, iconv, uconv from icu-devtools) and valgrind
+# for the instruction counts each get their rows only where they are found.
 set -euo pipefail
 export LC_ALL=C
 
@@ -37,27 +40,41 @@ binary() { echo "$root/build-bench/$1/zodidezi"; }
 # --- inputs -----------------------------------------------------------------
 # One MiB of each kind, from a Park-Miller generator with a fixed seed (exact
 # in any awk), repeated to the sizes wanted.
-awk -v size=1048576 'BEGIN { RS = "[ \233]+" }
-    length($0) > 0 { words[count++] = $0 }
-    END {
-        x = 1250; line = 0
-        while (written < size) {
-            x = (x * 16807) % 2147483647
-            word = words[x % count]
-            if (line > 0 && line + 1 + length(word) > 72) {
-                printf "\233"; written++; line = 0
-                if (x % 9 == 0) { printf "\233"; written++ }
-            } else if (line > 0) {
-                printf " "; written++; line++
+# One MiB of Czech-like text from the example sources' words: the seed, the
+# longest line, whether some line ends are doubled (empty lines), and
+# whether every third word is set off by ESC [1m and ESC [0m.
+czech_text() {
+    awk -v size=1048576 -v seed="$1" -v width="$2" -v doubled="$3" -v marked="$4" 'BEGIN { RS = "[ \233]+" }
+        length($0) > 0 { words[count++] = $0 }
+        END {
+            x = seed; line = 0
+            while (written < size) {
+                x = (x * 16807) % 2147483647
+                word = words[x % count]
+                if (marked && x % 3 == 0) { word = "\033[1m" word "\033[0m" }
+                if (line > 0 && line + 1 + length(word) > width) {
+                    printf "\233"; written++; line = 0
+                    if (doubled && x % 9 == 0) { printf "\233"; written++ }
+                } else if (line > 0) {
+                    printf " "; written++; line++
+                }
+                printf "%s", word; written += length(word); line += length(word)
             }
-            printf "%s", word; written += length(word); line += length(word)
-        }
-    }' "$root"/examples/*.zib | head -c 1048576 >"$work/text.mib"
+        }' "$root"/examples/*.zib >"$work/words"
+    # Cut through a file, not a pipe: awk writes past the cut, and a pipe
+    # closed under it would end it with SIGPIPE.
+    head -c 1048576 "$work/words"
+}
+czech_text 1250 72 1 0 >"$work/text.mib"
 awk -v size=1048576 'BEGIN {
         x = 1991
         for (i = 0; i < size; i++) { x = (x * 16807) % 2147483647; printf "%c", x % 256 }
     }' >"$work/random.mib"
-for kind in text random; do
+# Lines of at most 40 characters, every third word marked: about five escape
+# codes and two line ends in 64 bytes.
+czech_text 1993 40 0 1 >"$work/dense.mib"
+kinds=(text random dense)
+for kind in "${kinds[@]}"; do
     for mib in $small_mib $big_mib; do
         for ((i = 0; i < mib; i++)); do cat "$work/$kind.mib"; done >"$work/$kind-$mib.zib"
     done
@@ -107,9 +124,20 @@ echo "Inputs: $big_mib MiB each; medians of $runs runs, each in turn with a run 
 echo
 echo "| tool or kernel           | input  | median s |     MB/s | dd, same runs | × dd  |"
 echo "|---|---|---|---|---|---|"
-for kind in text random; do
+for kind in "${kinds[@]}"; do
     row "dd bs=1M" "$kind" "dd if='IN' of='$work/out' bs=1M status=none"
-    row "tr, 256-byte map" "$kind" "tr '\\000-\\377' '\\200-\\377\\000-\\177' <'IN' >'$work/out'"
+    # Byte maps that a user might take instead; -c and the substitute
+    # callback let them through the codes that code page 1250 lacks.
+    if command -v tr >/dev/null; then
+        row "tr, 256-byte map" "$kind" "tr '\\000-\\377' '\\200-\\377\\000-\\177' <'IN' >'$work/out'"
+    fi
+    if command -v iconv >/dev/null; then
+        row "iconv -c CP852 to CP1250" "$kind" "iconv -c -f CP852 -t CP1250 <'IN' >'$work/out'"
+    fi
+    if command -v uconv >/dev/null; then
+        row "uconv ibm-852 to 1250" "$kind" \
+            "uconv --callback substitute -f ibm-852 -t windows-1250 <'IN' >'$work/out'"
+    fi
     row "zodidezi (widest kernel)" "$kind" "'$(binary auto)' 'IN' '$work/out'"
     row "zodidezi, AVX2 forced" "$kind" "'$(binary avx2)' 'IN' '$work/out'"
     row "zodidezi, scalar forced" "$kind" "'$(binary scalar)' 'IN' '$work/out'"
@@ -120,7 +148,7 @@ echo "| build | input | instructions per byte (callgrind, $small_mib MiB) |"
 echo "|---|---|---|"
 if command -v valgrind >/dev/null; then
     for kernel in "${kernels[@]}"; do
-        for kind in text random; do
+        for kind in "${kinds[@]}"; do
             rm -f "$work/out"
             collected=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$(binary "$kernel")" \
                 "$work/$kind-$small_mib.zib" "$work/out" 2>&1 >/dev/null | awk '/Collected/ { print $NF }')
@@ -134,15 +162,15 @@ else
 fi
 
 echo
-echo "| build | peak RSS, $small_mib MiB text | peak RSS, $big_mib MiB text |"
-echo "|---|---|---|"
+echo "| build | peak RSS, $small_mib MiB text | $big_mib MiB text | $big_mib MiB random | $big_mib MiB dense |"
+echo "|---|---|---|---|---|"
 for kernel in "${kernels[@]}"; do
-    rss=()
-    for mib in $small_mib $big_mib; do
+    line="| $kernel |"
+    for input in text-$small_mib text-$big_mib random-$big_mib dense-$big_mib; do
         rm -f "$work/out"
-        rss+=("$( { /usr/bin/time -f '%M' "$(binary "$kernel")" "$work/text-$mib.zib" "$work/out" >/dev/null; } 2>&1)")
+        line+=" $( { /usr/bin/time -f '%M' "$(binary "$kernel")" "$work/$input.zib" "$work/out" >/dev/null; } 2>&1) KiB |"
     done
-    echo "| $kernel | ${rss[0]} KiB | ${rss[1]} KiB |"
+    echo "$line"
 done
 
 echo

@@ -67,6 +67,21 @@ std::string hex(const std::string& bytes)
     return shown;
 }
 
+// Equal bytes, or where they first differ and the bytes around that place:
+// a failure on a megabyte of output says what went wrong, and where.
+testing::AssertionResult same_bytes(const std::string& got, const std::string& expected)
+{
+    if (got == expected)
+        return testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at])
+        ++at;
+    const std::size_t from = at < 16 ? 0 : at - 16;
+    return testing::AssertionFailure() << "first difference at byte " << at << " (" << got.size() << " bytes, "
+                                       << expected.size() << " expected); from byte " << from << ":\n     got "
+                                       << hex(got.substr(from, 48)) << "\nexpected " << hex(expected.substr(from, 48));
+}
+
 std::string random_text(std::mt19937& random, const std::vector<unsigned char>& alphabet, std::size_t size)
 {
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
@@ -120,7 +135,7 @@ TEST_P(Kernel, RunsOfEachSpecialCode)
             std::string expected;
             for (std::size_t i = 0; i < size; ++i)
                 expected += one;
-            ASSERT_EQ(converted(GetParam().convert, std::string(size, static_cast<char>(code))), expected)
+            ASSERT_TRUE(same_bytes(converted(GetParam().convert, std::string(size, static_cast<char>(code))), expected))
                 << "a run of " << size << " bytes 0x" << std::hex << int{code};
         }
     }
@@ -143,7 +158,73 @@ TEST_P(Kernel, RandomTextFromSpecialHeavyAlphabets)
     for (const auto& alphabet : alphabets) {
         for (int round = 0; round < 200; ++round) {
             const std::string source = random_text(random, alphabet, length(random));
-            ASSERT_EQ(hex(converted(GetParam().convert, source)), hex(reference(source))) << "source " << hex(source);
+            ASSERT_TRUE(same_bytes(converted(GetParam().convert, source), reference(source)))
+                << "source " << hex(source);
+        }
+    }
+}
+
+// A vector kernel places a block by how many specials it holds and which:
+// every density from none to every byte, for each kind of special alone and
+// all mixed, at random places among one-to-one letters.
+TEST_P(Kernel, SpecialsAtEveryDensity)
+{
+    const std::vector<unsigned char> letters = {'a', 'Z', '9', 0x20, 0x27, 0x2A, 0xC1, 0xFF, 0x8A};
+    const std::vector<std::vector<unsigned char>> kinds = {
+        {0x1B},                                  // escapes: five bytes
+        {0x9B},                                  // line ends: two bytes
+        {0x00, 0x80, 0x1E, 0x9E, 0xA0},          // nothing at all
+        {specials, specials + sizeof specials},  // all of them
+    };
+    const std::size_t densities[] = {0, 1, 2, 3, 5, 8, 13, 24, 40, 60, 63, 64};
+    std::mt19937 random(852);
+    std::uniform_int_distribution<std::size_t> length(0, 2000);
+    std::vector<std::size_t> places(64);
+    for (const auto& kind : kinds) {
+        std::uniform_int_distribution<std::size_t> pick(0, kind.size() - 1);
+        for (const std::size_t per_block : densities) {
+            for (int round = 0; round < 20; ++round) {
+                std::string source = random_text(random, letters, length(random));
+                for (std::size_t block = 0; block < source.size(); block += 64) {
+                    for (std::size_t i = 0; i < 64; ++i)
+                        places[i] = block + i;
+                    std::shuffle(places.begin(), places.end(), random);
+                    for (std::size_t i = 0; i < per_block; ++i)
+                        if (places[i] < source.size())
+                            source[places[i]] = static_cast<char>(kind[pick(random)]);
+                }
+                ASSERT_TRUE(same_bytes(converted(GetParam().convert, source), reference(source)))
+                    << per_block << " specials a block; source " << hex(source);
+            }
+        }
+    }
+}
+
+// Runs of escape codes that start before a block's edge and end after it:
+// among letters, next to line ends and deleted codes, and beside 28 or 29
+// line ends in every 64 bytes, where an escape's five bytes fill a packed
+// half of a block or would overflow it.
+TEST_P(Kernel, EscapeRunsAcrossBlockEdges)
+{
+    std::string mixed(330, 'a');
+    for (std::size_t at = 5; at < mixed.size(); at += 23)
+        mixed[at] = static_cast<char>(at % 2 == 0 ? 0x9B : 0x80);
+    std::string line_ends_28(330, 'a');
+    std::string line_ends_29(330, 'a');
+    for (std::size_t at = 0; at < line_ends_28.size(); ++at) {
+        if (at % 64 < 28)
+            line_ends_28[at] = '\x9B';
+        if (at % 64 < 29)
+            line_ends_29[at] = '\x9B';
+    }
+    for (const std::string& background : {std::string(330, 'a'), mixed, line_ends_28, line_ends_29}) {
+        for (std::size_t run = 1; run <= 20; ++run) {
+            for (std::size_t start = 0; start + run <= 210; ++start) {
+                std::string source = background;
+                source.replace(start, run, run, '\x1B');
+                ASSERT_TRUE(same_bytes(converted(GetParam().convert, source), reference(source)))
+                    << run << " escapes from byte " << start << "; source " << hex(source);
+            }
         }
     }
 }
@@ -164,18 +245,57 @@ TEST_P(Kernel, AWholeFileFedInRandomPieces)
         pieces += converted(GetParam().convert, whole.substr(done, size));
         done += size;
     }
-    EXPECT_TRUE(pieces == reference(whole));
+    EXPECT_TRUE(same_bytes(pieces, reference(whole)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Usable, Kernel, testing::ValuesIn(kernels()),
                          [](const testing::TestParamInfo<named_kernel>& tested) { return tested.param.name; });
 
-TEST(KernelChoice, TheChosenKernelIsAUsableOne)
+// The kernels that the CPU and the system offer, asked of the compiler's own
+// CPU check rather than of the dispatch, narrowest first.
+std::vector<std::string> offered_kernels()
 {
-    bool found = false;
+    std::vector<std::string> names = {"scalar"};
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                     && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi")
+                     && __builtin_cpu_supports("avx512vbmi2");
+    if (avx2)
+        names.emplace_back("avx2");
+    if (avx2 && avx512)
+        names.emplace_back("avx512");
+#endif
+    return names;
+}
+
+TEST(KernelChoice, TheUsableKernelsAreTheOnesOffered)
+{
+    std::vector<std::string> usable;
     for (const named_kernel& kernel : kernels())
-        found = found || kernel.convert == convert_block;
-    EXPECT_TRUE(found);
+        usable.emplace_back(kernel.name);
+    EXPECT_EQ(usable, offered_kernels());
+}
+
+TEST(KernelChoice, TheWidestUsableKernelUnderTheBuildsCap)
+{
+    const std::vector<std::string> offered = offered_kernels();
+    const std::string cap = kernel_cap;
+    const std::vector<std::string> order = {"scalar", "avx2", "avx512"};
+    ASSERT_TRUE(cap == "auto" || std::find(order.begin(), order.end(), cap) != order.end()) << "cap " << cap;
+    std::string widest = "scalar";
+    for (const std::string& name : order) {
+        if (std::find(offered.begin(), offered.end(), name) != offered.end())
+            widest = name;
+        if (name == cap)
+            break;
+    }
+    std::string chosen = "none of them";
+    for (const named_kernel& kernel : kernels())
+        if (kernel.convert == convert_block)
+            chosen = kernel.name;
+    EXPECT_EQ(chosen, widest) << "cap " << cap;
 }
 
 }  // namespace

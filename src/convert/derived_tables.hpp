@@ -76,6 +76,18 @@ constexpr std::size_t length_of(std::uint64_t action)
 // gives nothing, is told apart by its top bit.
 constexpr unsigned char special_mark = 0;
 
+constexpr bool given_by_no_code(unsigned char byte)
+{
+    for (unsigned code = 0; code < 128; ++code)
+        if (zibol_table[code] == byte)
+            return false;
+    return true;
+}
+
+static_assert(given_by_no_code(special_mark), "a looked-up byte of 0 marks a special");
+static_assert(zibol_table[zibol_escape] == no_output && (zibol_line_end & 0x7F) == zibol_escape,
+              "the escape and line-end codes share an entry that gives nothing, so both are marked");
+
 constexpr std::array<unsigned char, 128> make_vector_table()
 {
     std::array<unsigned char, 128> table{};

@@ -7,6 +7,8 @@ constexpr named_kernel kernels[] = {{"scalar", convert_scalar}};
 
 }  // namespace
 
+// The one kernel here leaves the build's cap nothing to narrow.
+const char* const kernel_cap = "auto";
 const convert_kernel convert_block = convert_scalar;
 
 const named_kernel* usable_kernels(std::size_t& count)

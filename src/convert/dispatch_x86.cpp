@@ -53,7 +53,7 @@ std::size_t usable_count()
 
 convert_kernel choose()
 {
-    const std::string_view widest = ZODIDEZI_KERNEL;
+    const std::string_view widest = kernel_cap;
     std::size_t chosen = usable_count() - 1;
     for (std::size_t i = 0; i < usable_count(); ++i)
         if (widest == kernels[i].name)
@@ -63,6 +63,7 @@ convert_kernel choose()
 
 }  // namespace
 
+const char* const kernel_cap = ZODIDEZI_KERNEL;
 const convert_kernel convert_block = choose();
 
 const named_kernel* usable_kernels(std::size_t& count)

@@ -17,6 +17,10 @@ using convert_kernel = std::size_t (*)(const unsigned char* in, std::size_t size
 // start-up.
 extern const convert_kernel convert_block;
 
+// The build's cap on that choice (ZODIDEZI_KERNEL): "auto" for none, or the
+// name of the widest kernel allowed.
+extern const char* const kernel_cap;
+
 struct named_kernel {
     const char* name;
     convert_kernel convert;

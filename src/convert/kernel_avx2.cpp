@@ -2,7 +2,7 @@
 // A chunk is translated first, 64 bytes at a time and without a branch, and
 // then placed: a 64-byte unit with at most one special takes no branch either
 // (in text most units hold one line end, some none, and no predictor guesses
-// which); units with more are written from the action table.
+// which); units with more are written special by special.
 #include "convert/kernel.hpp"
 #include "convert/placing.hpp"
 #include "convert/x86_kernels.hpp"
@@ -13,6 +13,39 @@ namespace {
 
 constexpr std::size_t unit = 64;
 constexpr std::size_t chunk_units = 64;
+
+// A unit's width of translated bytes, in two moves.
+__attribute__((target("avx2"))) inline void copy_unit(unsigned char* out, const unsigned char* text)
+{
+    for (std::size_t half = 0; half < unit; half += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + half),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + half)));
+}
+
+// A unit with two specials or more, from the action table: the translated
+// unit is copied whole up to each special, the special's action over it,
+// and what lies past is written over.
+__attribute__((target("avx2,bmi"))) inline unsigned char* place_specials(const unsigned char* in,
+                                                                         const unsigned char* text,
+                                                                         std::uint64_t specials, unsigned char* out)
+{
+    // Translated byte k goes to ahead + k - unit until the next special:
+    // kept a unit ahead, this never points before the output, even after
+    // deleted bytes.
+    unsigned char* ahead = out + unit;
+    std::size_t done = 0;
+    while (specials != 0) {
+        const std::size_t at = _tzcnt_u64(specials);
+        specials = _blsr_u64(specials);
+        copy_unit(ahead + done - unit, text + done);
+        const std::uint64_t action = action_table[in[at]];
+        put_action(ahead + at - unit, action);
+        ahead += static_cast<std::ptrdiff_t>(length_of(action)) - 1;
+        done = at + 1;
+    }
+    copy_unit(ahead + done - unit, text + done);
+    return ahead;
+}
 
 }  // namespace
 
@@ -71,19 +104,15 @@ __attribute__((target("avx2,bmi,bmi2"))) std::size_t convert_avx2(const unsigned
             const unsigned char* const text = translated + u * unit;
             const std::uint64_t mask = specials[u];
             if ((mask & (mask - 1)) != 0) {
-                out = write_with_specials<unit>(bytes, text, mask, out);
+                out = place_specials(bytes, text, mask, out);
                 continue;
             }
             const std::size_t at = _tzcnt_u64(mask);
             const std::uint64_t action = lone_action(mask, bytes, at);
             const std::size_t length = length_of(action);
-            for (std::size_t half = 0; half < unit; half += 32)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + half),
-                                    _mm256_load_si256(reinterpret_cast<const __m256i*>(text + half)));
+            copy_unit(out, text);
             put_action(out + at, action);
-            for (std::size_t half = 0; half < unit; half += 32)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at + length + half),
-                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + 1 + half)));
+            copy_unit(out + at + length, text + at + 1);
             out += unit - 1 + length;
         }
         done += units * unit;

@@ -24,26 +24,3 @@ inline std::uint64_t lone_action(std::uint64_t specials, const unsigned char* bl
     const unsigned code = block[at];
     return action_table[specials != 0 ? code : 256];
 }
-
-// The specials: the bytes that a vector kernel cannot write as one looked-up
-// byte. They give five bytes (escape), two (line end) or none. This writes a
-// block with the specials taken from action_table. `translated` holds the
-// block's translation and `block` readable bytes after it; `specials` has a
-// bit set at each special's offset.
-template <std::size_t block>
-inline unsigned char* write_with_specials(const unsigned char* in, const unsigned char* translated,
-                                          std::uint64_t specials, unsigned char* out)
-{
-    std::size_t done = 0;
-    while (specials != 0) {
-        const auto at = static_cast<std::size_t>(__builtin_ctzll(specials));
-        specials &= specials - 1;
-        // The whole width is copied; what lies past the special is written over.
-        std::memcpy(out, translated + done, block);
-        out += at - done;
-        out = put_action(out, action_table[in[at]]);
-        done = at + 1;
-    }
-    std::memcpy(out, translated + done, block);
-    return out + (block - done);
-}
