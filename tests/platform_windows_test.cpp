@@ -1,9 +1,11 @@
 // The Windows platform services where a run reaches them only through a
 // failure that wine cannot make: an output taken back while open, an append
 // cut back, a failed read; what counts as a regular file; names between UTF-8
-// and UTF-16, and when a path needs its extended form.
+// and UTF-16, and when a path needs its extended form; what wine cannot show
+// at all: file ids of 128 bits (ReFS).
 #include "platform/dir_search.hpp"
 #include "platform/file.hpp"
+#include "platform/windows/file_id.hpp"
 #include "platform/windows/path.hpp"
 #include "platform/windows/unicode.hpp"
 
@@ -188,6 +190,25 @@ TEST(SystemPath, ExtendedFormOnlyFromMaxPathOn)
     EXPECT_EQ(relative, L"\\\\?\\" + deep.wstring() + L"\\x\\" + std::wstring(100, L'n'));
     EXPECT_EQ(nul, L"NUL");
     EXPECT_EQ(system_path("a/b.zib"), L"a/b.zib");
+}
+
+// ReFS numbers files with 128 bits; NTFS uses the low 64 of them.
+TEST(FileIdentity, AllOfTheIdAndTheVolumeCount)
+{
+    FILE_ID_INFO info{};
+    info.VolumeSerialNumber = 0x1122334455667788;
+    for (int i = 0; i < 16; ++i)
+        info.FileId.Identifier[i] = static_cast<BYTE>(i + 1);
+    const file_identity id = identity_from_id_info(info);
+    EXPECT_EQ(id.volume, 0x1122334455667788u);
+    EXPECT_EQ(id.index_low, 0x0807060504030201u);
+    EXPECT_EQ(id.index_high, 0x100F0E0D0C0B0A09u);
+    FILE_ID_INFO high = info;
+    high.FileId.Identifier[15] ^= 0x80;
+    EXPECT_FALSE(same_file(id, identity_from_id_info(high))) << "ids that differ only in their high 64 bits";
+    FILE_ID_INFO volume = info;
+    volume.VolumeSerialNumber ^= std::uint64_t{1} << 40;
+    EXPECT_FALSE(same_file(id, identity_from_id_info(volume))) << "serials that differ only in their high 32 bits";
 }
 
 }  // namespace
