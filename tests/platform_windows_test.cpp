@@ -2,7 +2,7 @@
 // failure that wine cannot make: an output taken back while open, an append
 // cut back, a failed read; what counts as a regular file; names between UTF-8
 // and UTF-16, and when a path needs its extended form; what wine cannot show
-// at all: file ids of 128 bits (ReFS).
+// at all: file ids of 128 bits (ReFS), network shares.
 #include "platform/dir_search.hpp"
 #include "platform/file.hpp"
 #include "platform/windows/file_id.hpp"
@@ -190,6 +190,22 @@ TEST(SystemPath, ExtendedFormOnlyFromMaxPathOn)
     EXPECT_EQ(relative, L"\\\\?\\" + deep.wstring() + L"\\x\\" + std::wstring(100, L'n'));
     EXPECT_EQ(nul, L"NUL");
     EXPECT_EQ(system_path("a/b.zib"), L"a/b.zib");
+}
+
+// Found names are opened in the extended form of their full path; a share's
+// is \\?\UNC\.
+TEST(LiteralPath, SharesAndDevicePathsTakeTheExtendedFormToo)
+{
+    struct row {
+        const wchar_t* full;
+        const wchar_t* literal;
+    };
+    for (const row r : {row{L"C:\\texty\\", L"\\\\?\\C:\\texty\\"},
+                        row{L"\\\\server\\share\\texty\\", L"\\\\?\\UNC\\server\\share\\texty\\"},
+                        row{L"\\\\.\\C:\\texty\\", L"\\\\?\\C:\\texty\\"},
+                        row{L"\\\\?\\C:\\texty\\", L"\\\\?\\C:\\texty\\"},
+                        row{L"\\\\?\\UNC\\server\\share\\", L"\\\\?\\UNC\\server\\share\\"}})
+        EXPECT_EQ(literal_path(r.full), r.literal);
 }
 
 // ReFS numbers files with 128 bits; NTFS uses the low 64 of them.

@@ -1,8 +1,12 @@
 // Windows files, the mapping of posix/file.cpp: create new is CREATE_NEW,
 // overwrite OPEN_ALWAYS and a cut to length 0, append OPEN_ALWAYS with
 // FILE_APPEND_DATA only, so every write lands at the end and nothing looks
-// for an end-of-file marker. Nobody is denied reading or writing. A folder is
-// its path as typed; each file is opened by that path and its bare name.
+// for an end-of-file marker. Nobody is denied reading or writing. A folder of
+// typed names is its path as typed, and each file is opened by that path and
+// its bare name, as the Win32 rules read them. A folder of found names is the
+// full path that its directory part names, taken once; each file in it is
+// opened literally, in the extended form, so that a name with a last dot or
+// blank, or a device's name (aux.zib, nul.zib, con.txt), is that file.
 #include "platform/file.hpp"
 #include "platform/windows/file_id.hpp"
 #include "platform/windows/path.hpp"
@@ -51,7 +55,9 @@ HANDLE open_in(const folder& in, const std::string& name, DWORD access, DWORD sh
 {
     if (!in.open)
         return INVALID_HANDLE_VALUE;
-    return create_file(in.path + name, access, share, disposition, flags);
+    const std::wstring path =
+        in.names == names_are::found ? literal_path(wide_from_utf8(in.path + name)) : system_path(in.path + name);
+    return ::CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
 }
 
 }  // namespace
@@ -68,13 +74,25 @@ file_identity identity_from_id_info(const FILE_ID_INFO& info)
 }
 
 // Nothing is opened: a path that names no directory makes every open in it
-// fail, and the search in it find nothing.
+// fail, and the search in it find nothing. The directory part of found names
+// is read once, by the Win32 rules: "" is the current folder, "C:" drive C:'s
+// current folder.
 int folder_open(const std::string& directory, names_are names, folder& opened)
 {
     opened.names = names;
     opened.handle = no_file;
     opened.path = directory;
     opened.open = true;
+    if (names == names_are::typed)
+        return 1;
+    std::wstring full = full_path(wide_from_utf8(directory.empty() ? "." : directory));
+    if (full.empty()) {
+        opened.open = false;
+        return 0;
+    }
+    if (full.back() != L'\\')
+        full += L'\\';
+    opened.path = utf8_from_wide(full);
     return 1;
 }
 
