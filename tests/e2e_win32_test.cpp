@@ -1,7 +1,15 @@
 // What the Win32 rules do to a run: names that the search found are those
-// files, whatever the Win32 rules would make of them. On Linux they are
-// plain names, and the same rows hold.
+// files, whatever the Win32 rules would make of them; a drive letter with no
+// separator after it is that drive's current folder. The names run on both
+// builds (on Linux they are plain names); the drive case needs the Windows
+// build under wine, whose drive C: is its prefix's drive_c.
 #include "e2e_transcript.hpp"
+#include "test_files.hpp"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,5 +35,67 @@ const e2e_case found_name_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(FoundNames, Transcript, testing::ValuesIn(found_name_cases), name_of);
+
+// Drive C:'s current folder under wine, where nothing has set another: the
+// root of the prefix's drive C:.
+fs::path drive_c()
+{
+    const char* prefix = std::getenv("WINEPREFIX");
+    const char* home = std::getenv("HOME");
+    return (prefix != nullptr ? fs::path(prefix) : fs::path(home != nullptr ? home : "") / ".wine") / "drive_c";
+}
+
+// A file on drive C: for one test, removed afterwards.
+struct drive_c_file {
+    fs::path path;
+    explicit drive_c_file(const std::string& name, const std::string& bytes) : path(drive_c() / name)
+    {
+        write_bytes(path, bytes);
+    }
+    ~drive_c_file()
+    {
+        std::error_code ignored;
+        fs::remove(path, ignored);
+    }
+    drive_c_file(const drive_c_file&) = delete;
+    drive_c_file& operator=(const drive_c_file&) = delete;
+};
+
+// C:dopis.zib from a folder on drive Z: is dopis.zib in drive C:'s current
+// folder. The folder run in holds files of the same names, which the run
+// must leave alone.
+TEST(DriveRelative, TheSourceTheOutputAndTheQuestionAreOnThatDrive)
+{
+    if (!under_wine())
+        GTEST_SKIP() << "a drive letter is Windows'; here C:dopis.zib is a name";
+    const std::string stem = "zodidezi-e2e-" + std::to_string(::getpid());
+    const std::string source = stem + ".zib";
+    const std::string output = stem + ".txt";
+    const drive_c_file on_c(source, cast_zib);
+    const drive_c_file old_output(output, "old\x1A");
+    scratch_dir dir;
+    const tree decoys = {{source, pes_zib}, {output, "here"}};
+    make_tree(dir.path, decoys);
+
+    run_options per_file_run;
+    per_file_run.args = {"C:" + source};
+    per_file_run.keys = {"2"};
+    const run_result appended = run_converter(dir.path, per_file_run);
+    EXPECT_EQ(
+        escaped(appended.console),
+        escaped(console_of(per_file(lines{source + " --> " + output} + question("C:" + output, "Pripojit na konec.")))))
+        << describe(appended);
+    EXPECT_EQ(escaped(read_bytes(old_output.path)), escaped("old\x1A" + cast_txt));
+    EXPECT_EQ(escaped(read_bytes(on_c.path)), escaped(cast_zib));
+
+    run_options merged_run;
+    merged_run.args = {"C:" + source, "vse.txt"};
+    const run_result joined = run_converter(dir.path, merged_run);
+    EXPECT_EQ(escaped(joined.console), escaped(console_of(merged("vse.txt", {source + " --> vse.txt"}))))
+        << describe(joined);
+    tree expected = decoys;
+    expected["vse.txt"] = cast_txt;  // the merged output is where it was typed: here
+    EXPECT_EQ(shown(read_tree(dir.path)), shown(expected));
+}
 
 }  // namespace
