@@ -1,10 +1,11 @@
-// What the Win32 rules do to a run: names that the search found are those
-// files, whatever the Win32 rules would make of them; a drive letter with no
-// separator after it is that drive's current folder. The names run on both
-// builds (on Linux they are plain names); the drive case needs the Windows
-// build under wine, whose drive C: is its prefix's drive_c.
-#include "e2e_transcript.hpp"
-#include "test_files.hpp"
+// What the Win32 rules and the Windows console do to a run: names that the
+// search found are those files, whatever the Win32 rules would make of them;
+// a drive letter with no separator after it is that drive's current folder;
+// Ctrl+C typed on the console stops a run and puts the output in hand back.
+// The names run on both builds; the drive and Ctrl+C cases need the Windows
+// build under wine, whose drive C: is its prefix's drive_c and which hands
+// Ctrl+C typed on its terminal to the program as CTRL_C_EVENT.
+#include "e2e_stop_cases.hpp"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -97,5 +98,60 @@ TEST(DriveRelative, TheSourceTheOutputAndTheQuestionAreOnThatDrive)
     expected["vse.txt"] = cast_txt;  // the merged output is where it was typed: here
     EXPECT_EQ(shown(read_tree(dir.path)), shown(expected));
 }
+
+// Ctrl+C typed while a run converts. Wine's console leaves the terminal's
+// signals on, so the terminal turns the key into SIGINT, and wine turns that
+// into CTRL_C_EVENT. The source is large enough for the stop to land while
+// the output grows (wine converts it in about 150 ms): the fault library
+// cannot slow wine's writes, since wine's server opens the files and the
+// library never learns their names. Made once, and only where it is needed.
+const std::string& big_zib()
+{
+    static const std::string big = std::string(64 * 1024 * 1024 - 1, 'A') + "\x9B";
+    return big;
+}
+
+const std::string ctrl_c = "\x03";
+
+// Large files shown by their size and their start, so that a failure prints
+// a readable tree.
+tree shown_short(const tree& files)
+{
+    tree readable;
+    for (const auto& [name, content] : files)
+        readable[name] = content.size() <= 64
+                           ? escaped(content)
+                           : "<" + std::to_string(content.size()) + " bytes: " + escaped(content.substr(0, 8)) + "...>";
+    return readable;
+}
+
+class CtrlC : public testing::TestWithParam<stop_case> {};
+
+TEST_P(CtrlC, PutsTheOutputBackAndEndsTheRun)
+{
+    if (!under_wine())
+        GTEST_SKIP() << "the Windows console; Linux takes Ctrl+C as SIGINT in the stop cases";
+    const stop_case& c = GetParam();
+    scratch_dir dir;
+    make_tree(dir.path, with_big(c.files, big_zib()));
+    run_options options;
+    options.args = c.args;
+    options.keys = c.keys;
+    options.stop = stop_plan{c.grown, c.grown_from + 1, 0, ctrl_c};
+    const run_result result = run_converter(dir.path, options);
+    tree expected = with_big(c.files, big_zib());
+    for (const auto& [name, content] : c.changed)
+        expected[name] = content;
+    EXPECT_TRUE(result.stop_sent) << describe(result);
+    // The default handler ends the process; wine's gives the exit code 0.
+    EXPECT_EQ(result.exit_status, 0) << describe(result);
+    EXPECT_EQ(escaped(result.console), escaped(console_of(c.console)));
+    EXPECT_EQ(escaped(result.errors), "");
+    EXPECT_TRUE(result.modes_restored);
+    EXPECT_LT(result.stop_to_end_ms, 100);
+    EXPECT_EQ(shown_short(read_tree(dir.path)), shown_short(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, CtrlC, testing::ValuesIn(stop_cases), stop_case_name);
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The key read on the Windows console. "CONIN$" is the keyboard even when
-// standard input is redirected.
+// standard input is redirected. The wait is for a key or a stop, whichever
+// comes first.
 #include "platform/key.hpp"
+#include "platform/interrupt.hpp"
 #include "platform/windows/key_event.hpp"
+#include "platform/windows/stop_event.hpp"
 
 #include <windows.h>
 
@@ -81,14 +84,18 @@ int read_console_key()
     // With input processing off, Ctrl+C is the key 3 and interrupts nothing.
     ::SetConsoleMode(console_input, 0);
     int result = key_no_console;
+    // The stop comes first, so that it wins over keys typed ahead.
+    const HANDLE awaited[] = {stop_event(), console_input};
     for (;;) {
+        if (::WaitForMultipleObjects(2, awaited, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
+            break;
         INPUT_RECORD event;
         DWORD count = 0;
-        if (!::ReadConsoleInputA(console_input, &event, 1, &count) || count == 0)
+        if (!::ReadConsoleInputA(console_input, &event, 1, &count))
             break;
-        if (event.EventType == KEY_EVENT && key_event_code(event.Event.KeyEvent, result))
+        if (count == 1 && event.EventType == KEY_EVENT && key_event_code(event.Event.KeyEvent, result))
             break;
     }
     ::SetConsoleMode(console_input, saved_mode);
-    return result;
+    return interrupt_requested() ? key_interrupted : result;
 }
