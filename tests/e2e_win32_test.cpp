@@ -148,7 +148,7 @@ TEST_P(CtrlC, PutsTheOutputBackAndEndsTheRun)
     EXPECT_EQ(escaped(result.console), escaped(console_of(c.console)));
     EXPECT_EQ(escaped(result.errors), "");
     EXPECT_TRUE(result.modes_restored);
-    EXPECT_LT(result.stop_to_end_ms, 100);
+    EXPECT_TRUE(result.stop_to_end_ms >= 0 && result.stop_to_end_ms < 100) << result.stop_to_end_ms << " ms";
     EXPECT_EQ(shown_short(read_tree(dir.path)), shown_short(expected));
 }
 
