@@ -213,9 +213,15 @@ struct spawned {
     struct termios modes_before {};
     int out = -1;
     int err = -1;
-    int report = -1;  // the job's shell tells its stops here
-    int fifo = -1;    // a stop plan's FIFO, held open for reading and never read
+    int report = -1;                     // the job's shell tells its stops here
+    int fifo = -1;                       // a stop plan's FIFO, held open for reading and never read
+    clock_type::time_point stop_time{};  // when the stop plan's stop was sent
 };
+
+long ms_since(clock_type::time_point then)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - then).count());
+}
 
 spawned spawn(const fs::path& folder, const run_options& options)
 {
@@ -290,7 +296,6 @@ void pump(spawned& run, const fs::path& folder, const run_options& options, run_
     const auto deadline = clock_type::now() + run_limit();
     std::size_t keys_sent = 0;
     bool signalled = false;
-    clock_type::time_point stop_time;
     int open_pipes = (run.out >= 0 ? 1 : 0) + 1;
     auto read_until = deadline;
     while (open_pipes > 0) {
@@ -299,8 +304,7 @@ void pump(spawned& run, const fs::path& folder, const run_options& options, run_
         if (!exited && ::waitpid(run.child, &status, WNOHANG) == run.child) {
             exited = true;
             if (result.stop_sent)
-                result.stop_to_end_ms = static_cast<long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - stop_time).count());
+                result.stop_to_end_ms = ms_since(run.stop_time);
             read_until = clock_type::now() + std::chrono::milliseconds(500);
         }
         if (exited && clock_type::now() > read_until)
@@ -334,7 +338,7 @@ void pump(spawned& run, const fs::path& folder, const run_options& options, run_
             read_shown(run.master, result.terminal);
         if (options.stop && !result.stop_sent && !exited
             && grown_by(run, folder / options.stop->grown) >= options.stop->at_size) {
-            stop_time = clock_type::now();
+            run.stop_time = clock_type::now();
             if (options.stop->signal != 0)
                 ::kill(run.job, options.stop->signal);
             else
@@ -386,6 +390,9 @@ void collect(spawned& run, run_result& result, int status, bool exited)
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // The pipes may close a moment before the end is seen: then it is timed here.
+    if (result.stop_sent && result.stop_to_end_ms < 0 && !result.timed_out)
+        result.stop_to_end_ms = ms_since(run.stop_time);
     if (result.timed_out && !exited) {
         ::kill(run.child, SIGKILL);
         ::waitpid(run.child, &status, 0);

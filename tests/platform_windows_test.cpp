@@ -1,9 +1,13 @@
 // The Windows platform services where a run reaches them only through a
 // failure that wine cannot make: an output taken back while open, an append
 // cut back, a failed read; what counts as a regular file; names between UTF-8
-// and UTF-16, and when a path needs its extended form.
+// and UTF-16, and when a path needs its extended form; what wine cannot show
+// at all: keyboard layouts, file ids of 128 bits (ReFS), network shares.
 #include "platform/dir_search.hpp"
 #include "platform/file.hpp"
+#include "platform/key.hpp"
+#include "platform/windows/file_id.hpp"
+#include "platform/windows/key_event.hpp"
 #include "platform/windows/path.hpp"
 #include "platform/windows/unicode.hpp"
 
@@ -188,6 +192,94 @@ TEST(SystemPath, ExtendedFormOnlyFromMaxPathOn)
     EXPECT_EQ(relative, L"\\\\?\\" + deep.wstring() + L"\\x\\" + std::wstring(100, L'n'));
     EXPECT_EQ(nul, L"NUL");
     EXPECT_EQ(system_path("a/b.zib"), L"a/b.zib");
+}
+
+// Found names are opened in the extended form of their full path; a share's
+// is \\?\UNC\.
+TEST(LiteralPath, SharesAndDevicePathsTakeTheExtendedFormToo)
+{
+    struct row {
+        const wchar_t* full;
+        const wchar_t* literal;
+    };
+    for (const row r : {row{L"C:\\texty\\", L"\\\\?\\C:\\texty\\"},
+                        row{L"\\\\server\\share\\texty\\", L"\\\\?\\UNC\\server\\share\\texty\\"},
+                        row{L"\\\\.\\C:\\texty\\", L"\\\\?\\C:\\texty\\"},
+                        row{L"\\\\?\\C:\\texty\\", L"\\\\?\\C:\\texty\\"},
+                        row{L"\\\\?\\UNC\\server\\share\\", L"\\\\?\\UNC\\server\\share\\"}})
+        EXPECT_EQ(literal_path(r.full), r.literal);
+}
+
+// ReFS numbers files with 128 bits; NTFS uses the low 64 of them.
+TEST(FileIdentity, AllOfTheIdAndTheVolumeCount)
+{
+    FILE_ID_INFO info{};
+    info.VolumeSerialNumber = 0x1122334455667788;
+    for (int i = 0; i < 16; ++i)
+        info.FileId.Identifier[i] = static_cast<BYTE>(i + 1);
+    const file_identity id = identity_from_id_info(info);
+    EXPECT_EQ(id.volume, 0x1122334455667788u);
+    EXPECT_EQ(id.index_low, 0x0807060504030201u);
+    EXPECT_EQ(id.index_high, 0x100F0E0D0C0B0A09u);
+    FILE_ID_INFO high = info;
+    high.FileId.Identifier[15] ^= 0x80;
+    EXPECT_FALSE(same_file(id, identity_from_id_info(high))) << "ids that differ only in their high 64 bits";
+    FILE_ID_INFO volume = info;
+    volume.VolumeSerialNumber ^= std::uint64_t{1} << 40;
+    EXPECT_FALSE(same_file(id, identity_from_id_info(volume))) << "serials that differ only in their high 32 bits";
+}
+
+// The Czech layout gives a plus and three letters with a caron (code page
+// 1250: EC, 9A, E8) on the keys labelled 1 to 4 without Shift, and the digits
+// with it.
+TEST(KeyEvent, TheKeysLabelledOneToFourAnswerOnEveryLayout)
+{
+    constexpr DWORD shift = SHIFT_PRESSED;
+    constexpr DWORD alt = LEFT_ALT_PRESSED;
+    constexpr DWORD ctrl = LEFT_CTRL_PRESSED;
+    constexpr DWORD alt_gr = RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED;
+    constexpr int passed_over = -100;
+    struct row {
+        const char* why;
+        WORD key;
+        unsigned char character;
+        DWORD held;
+        int code;  // passed_over: the read waits on
+        bool down = true;
+    };
+    const row rows[] = {
+        {"Czech 1", '1', '+', 0, '1'},
+        {"Czech 2", '2', 0xEC, 0, '2'},
+        {"Czech 3", '3', 0x9A, 0, '3'},
+        {"Czech 4", '4', 0xE8, 0, '4'},
+        {"Czech 2 with Shift", '2', '2', shift, '2'},
+        {"US 2 with Shift is still the key labelled 2", '2', '@', shift, '2'},
+        {"number pad 1", VK_NUMPAD1, '1', NUMLOCK_ON, '1'},
+        {"number pad 4", VK_NUMPAD4, '4', NUMLOCK_ON, '4'},
+        {"Czech 5 keeps its letter", '5', 0xF8, 0, 0xF8},
+        {"number pad 5 keeps its digit", VK_NUMPAD5, '5', NUMLOCK_ON, '5'},
+        {"number pad 1 without Num Lock is End", VK_END, 0, 0, key_without_character},
+        {"Alt with 2 is no character, as before", '2', '2', alt, key_without_character},
+        {"Ctrl with 2", '2', 0, ctrl, key_without_character},
+        {"AltGr with 2 types its own character", '2', 0xA1, alt_gr, 0xA1},
+        {"Ctrl+C is code 3, not the key 3", 'C', 3, ctrl, 3},
+        {"grey arrow", VK_UP, 0, ENHANCED_KEY, key_extended},
+        {"a letter", 'X', 'x', 0, 'x'},
+        {"the release of 2", '2', 0xEC, 0, passed_over, false},
+        {"Shift alone", VK_SHIFT, 0, shift, passed_over},
+    };
+    for (const row& r : rows) {
+        KEY_EVENT_RECORD key{};
+        key.bKeyDown = r.down;
+        key.wRepeatCount = 1;
+        key.wVirtualKeyCode = r.key;
+        key.uChar.AsciiChar = static_cast<CHAR>(r.character);
+        key.dwControlKeyState = r.held;
+        int code = passed_over;
+        const int answers = key_event_code(key, code);
+        EXPECT_EQ(answers, r.code != passed_over) << r.why;
+        EXPECT_EQ(code, r.code) << r.why;
+    }
 }
 
 }  // namespace

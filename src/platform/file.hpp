@@ -54,7 +54,9 @@ enum class names_are {
 // It closes when it goes away.
 struct folder {
     native_file handle = no_file;
-    std::string path;  // as typed, with its separator at the end; "" is the current directory
+    // As typed, with its separator at the end; "" is the current directory.
+    // Windows keeps a folder of found names as the full path that it names.
+    std::string path;
     bool open = false;
     names_are names = names_are::typed;
 

@@ -1,9 +1,14 @@
 // Windows files, the mapping of posix/file.cpp: create new is CREATE_NEW,
 // overwrite OPEN_ALWAYS and a cut to length 0, append OPEN_ALWAYS with
 // FILE_APPEND_DATA only, so every write lands at the end and nothing looks
-// for an end-of-file marker. Nobody is denied reading or writing. A folder is
-// its path as typed; each file is opened by that path and its bare name.
+// for an end-of-file marker. Nobody is denied reading or writing. A folder of
+// typed names is its path as typed, and each file is opened by that path and
+// its bare name, as the Win32 rules read them. A folder of found names is the
+// full path that its directory part names, taken once; each file in it is
+// opened literally, in the extended form, so that a name with a last dot or
+// blank, or a device's name (aux.zib, nul.zib, con.txt), is that file.
 #include "platform/file.hpp"
+#include "platform/windows/file_id.hpp"
 #include "platform/windows/path.hpp"
 
 #include <windows.h>
@@ -27,29 +32,67 @@ int take(HANDLE handle, native_file& file)
     return 1;
 }
 
-void identity_from(const BY_HANDLE_FILE_INFORMATION& info, file_identity& id)
+// The 128-bit id where the system gives it; the 64-bit index where it
+// refuses (before Windows 8, and on some file systems), the same for every
+// file of a volume.
+int identity_of_handle(HANDLE handle, file_identity& id)
 {
-    id.volume = info.dwVolumeSerialNumber;
-    id.index_low = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    FILE_ID_INFO info;
+    if (::GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) {
+        id = identity_from_id_info(info);
+        return 1;
+    }
+    BY_HANDLE_FILE_INFORMATION old;
+    if (!::GetFileInformationByHandle(handle, &old))
+        return 0;
+    id.volume = old.dwVolumeSerialNumber;
+    id.index_low = (static_cast<std::uint64_t>(old.nFileIndexHigh) << 32) | old.nFileIndexLow;
+    id.index_high = 0;
+    return 1;
 }
 
 HANDLE open_in(const folder& in, const std::string& name, DWORD access, DWORD share, DWORD disposition, DWORD flags)
 {
     if (!in.open)
         return INVALID_HANDLE_VALUE;
-    return create_file(in.path + name, access, share, disposition, flags);
+    const std::wstring path =
+        in.names == names_are::found ? literal_path(wide_from_utf8(in.path + name)) : system_path(in.path + name);
+    return ::CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
 }
 
 }  // namespace
 
+file_identity identity_from_id_info(const FILE_ID_INFO& info)
+{
+    file_identity id;
+    id.volume = info.VolumeSerialNumber;
+    for (int i = 7; i >= 0; --i) {
+        id.index_low = (id.index_low << 8) | info.FileId.Identifier[i];
+        id.index_high = (id.index_high << 8) | info.FileId.Identifier[8 + i];
+    }
+    return id;
+}
+
 // Nothing is opened: a path that names no directory makes every open in it
-// fail, and the search in it find nothing.
+// fail, and the search in it find nothing. The directory part of found names
+// is read once, by the Win32 rules: "" is the current folder, "C:" drive C:'s
+// current folder.
 int folder_open(const std::string& directory, names_are names, folder& opened)
 {
     opened.names = names;
     opened.handle = no_file;
     opened.path = directory;
     opened.open = true;
+    if (names == names_are::typed)
+        return 1;
+    std::wstring full = full_path(wide_from_utf8(directory.empty() ? "." : directory));
+    if (full.empty()) {
+        opened.open = false;
+        return 0;
+    }
+    if (full.back() != L'\\')
+        full += L'\\';
+    opened.path = utf8_from_wide(full);
     return 1;
 }
 
@@ -65,12 +108,10 @@ int file_open_source(const folder& in, const std::string& name, native_file& fil
         open_in(in, name, GENERIC_READ, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
     if (handle == INVALID_HANDLE_VALUE)
         return 0;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)) {
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !identity_of_handle(handle, id)) {
         ::CloseHandle(handle);
         return 0;
     }
-    identity_from(info, id);
     return take(handle, file);
 }
 
@@ -125,11 +166,10 @@ int file_close(native_file file)
 
 int file_identity_of(native_file file, file_identity& id, std::uint64_t& length)
 {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(handle_of(file), &info))
+    LARGE_INTEGER size;
+    if (!identity_of_handle(handle_of(file), id) || !::GetFileSizeEx(handle_of(file), &size))
         return 0;
-    identity_from(info, id);
-    length = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    length = static_cast<std::uint64_t>(size.QuadPart);
     return 1;
 }
 
@@ -141,10 +181,8 @@ int name_identity(const folder& in, const std::string& name, file_identity& id)
         return 0;
     BY_HANDLE_FILE_INFORMATION info;
     const int regular = ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info)
-                     && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+                     && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && identity_of_handle(handle, id);
     ::CloseHandle(handle);
-    if (regular)
-        identity_from(info, id);
     return regular;
 }
 
