@@ -18,11 +18,14 @@ endif()
 
 # Read by CTest after the lists of cases (TEST_INCLUDE_FILES, in order):
 # one environment for every case, which gtest_discover_tests cannot pass.
+# The cases that put files on wine's drive C: find it in the wrapper's prefix.
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " under_wine)
+list(GET CMAKE_CROSSCOMPILING_EMULATOR 1 wine_folder)
 set(settings "")
 foreach(list IN LISTS wine_lists)
   string(APPEND settings "set_tests_properties(\${${list}} PROPERTIES ENVIRONMENT "
-                         "\"LANG=cs_CZ.UTF-8;ZODIDEZI_UNDER_TEST=${under_wine} $<TARGET_FILE:zodidezi>\")\n")
+                         "\"LANG=cs_CZ.UTF-8;WINEPREFIX=${wine_folder}/prefix;"
+                         "ZODIDEZI_UNDER_TEST=${under_wine} $<TARGET_FILE:zodidezi>\")\n")
 endforeach()
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/wine_settings.cmake CONTENT "${settings}")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/wine_settings.cmake)
