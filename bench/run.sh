@@ -4,6 +4,7 @@
 # with `dd bs=1M` on the same input, so that both see the same machine.
 #
 # Usage: bench/run.sh [runs]     (runs: at least 7; default 11)
+#        BENCH_AGAINST=REV bench/run.sh [runs]
 #
 # It builds a release binary with the widest kernel this CPU has, and one
 # build each with the kernel forced to AVX2 and to scalar. Inputs are made
@@ -13,6 +14,9 @@
 # bash, cmake, a C++ compiler, awk, dd, cp and /usr/bin/time. The tools that
 # a user might take instead (tr, iconv, uconv from icu-devtools) and valgrind
 # for the instruction counts each get their rows only where they are found.
+# With BENCH_AGAINST set to a git revision, the widest-kernel build of that
+# revision gets rows of its own, so that a change is timed against what came
+# before it in the same runs.
 set -euo pipefail
 export LC_ALL=C
 
@@ -36,6 +40,15 @@ for kernel in "${kernels[@]}"; do
     cmake --build "$build" --target zodidezi -j2 >/dev/null
 done
 binary() { echo "$root/build-bench/$1/zodidezi"; }
+against=${BENCH_AGAINST:-}
+if [ -n "$against" ]; then
+    rm -rf "$root/build-bench/against-src"
+    mkdir -p "$root/build-bench/against-src"
+    git -C "$root" archive "$against" | tar -x -C "$root/build-bench/against-src"
+    cmake -S "$root/build-bench/against-src" -B "$root/build-bench/against" -DCMAKE_BUILD_TYPE=Release \
+        -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$root/build-bench/against" --target zodidezi -j2 >/dev/null
+fi
 
 # --- inputs -----------------------------------------------------------------
 # One MiB of each kind, from a Park-Miller generator with a fixed seed (exact
@@ -139,6 +152,9 @@ for kind in "${kinds[@]}"; do
             "uconv --callback substitute -f ibm-852 -t windows-1250 <'IN' >'$work/out'"
     fi
     row "zodidezi (widest kernel)" "$kind" "'$(binary auto)' 'IN' '$work/out'"
+    if [ -n "$against" ]; then
+        row "zodidezi at $against" "$kind" "'$(binary against)' 'IN' '$work/out'"
+    fi
     row "zodidezi, AVX2 forced" "$kind" "'$(binary avx2)' 'IN' '$work/out'"
     row "zodidezi, scalar forced" "$kind" "'$(binary scalar)' 'IN' '$work/out'"
 done
