@@ -16,6 +16,12 @@ else()
   set(wine_lists kernel_test_TESTS cli_test_TESTS platform_windows_test_TESTS)
 endif()
 
+# One wine server stays up from the first case to the last (see the wrapper).
+add_test(NAME WineServer.Start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --start-server)
+add_test(NAME WineServer.Stop COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --stop-server)
+set_tests_properties(WineServer.Start PROPERTIES FIXTURES_SETUP wine_server)
+set_tests_properties(WineServer.Stop PROPERTIES FIXTURES_CLEANUP wine_server)
+
 # Read by CTest after the lists of cases (TEST_INCLUDE_FILES, in order):
 # one environment for every case, which gtest_discover_tests cannot pass.
 # The cases that put files on wine's drive C: find it in the wrapper's prefix.
@@ -25,7 +31,8 @@ set(settings "")
 foreach(list IN LISTS wine_lists)
   string(APPEND settings "set_tests_properties(\${${list}} PROPERTIES ENVIRONMENT "
                          "\"LANG=cs_CZ.UTF-8;WINEPREFIX=${wine_folder}/prefix;"
-                         "ZODIDEZI_UNDER_TEST=${under_wine} $<TARGET_FILE:zodidezi>\")\n")
+                         "ZODIDEZI_UNDER_TEST=${under_wine} $<TARGET_FILE:zodidezi>\" "
+                         "FIXTURES_REQUIRED wine_server)\n")
 endforeach()
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/wine_settings.cmake CONTENT "${settings}")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/wine_settings.cmake)
