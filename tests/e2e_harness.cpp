@@ -232,7 +232,7 @@ spawned spawn(const fs::path& folder, const run_options& options)
     const std::string terminal_name = ::ptsname(run.master);
     run.terminal = ::open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
     ::tcgetattr(run.terminal, &run.modes_before);
-    if (options.stop && fs::is_fifo(folder / options.stop->grown))
+    if (options.stop && !options.stop->grown.empty() && fs::is_fifo(folder / options.stop->grown))
         run.fifo = ::open((folder / options.stop->grown).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
     const bool as_job = options.stop_at_question || options.background_job;
@@ -337,7 +337,8 @@ void pump(spawned& run, const fs::path& folder, const run_options& options, run_
         if (watched[2].revents & POLLIN)
             read_shown(run.master, result.terminal);
         if (options.stop && !result.stop_sent && !exited
-            && grown_by(run, folder / options.stop->grown) >= options.stop->at_size) {
+            && (options.stop->grown.empty() ? result.console.size() : grown_by(run, folder / options.stop->grown))
+                   >= options.stop->at_size) {
             run.stop_time = clock_type::now();
             if (options.stop->signal != 0)
                 ::kill(run.job, options.stop->signal);

@@ -17,9 +17,10 @@ enum class console_kind {
 };
 
 // A stop in the middle of a run: once `grown` (a file in the folder, or a
-// FIFO there that the harness holds open for reading and never reads) holds
-// `at_size` bytes or more, `signal` is sent to the program, or `typed` is
-// written to its terminal (Ctrl+C typed, as wine's console takes it).
+// FIFO there that the harness holds open for reading and never reads; ""
+// for what the program wrote to the console) holds `at_size` bytes or more,
+// `signal` is sent to the program, or `typed` is written to its terminal
+// (Ctrl+C typed, as wine's console takes it).
 struct stop_plan {
     std::string grown;
     std::uintmax_t at_size = 1;

@@ -75,6 +75,43 @@ inline const stop_case stop_cases[] = {
      {}},
 };
 
+// Large files shown by their size and their start, so that a failure prints
+// a readable tree.
+inline tree shown_short(const tree& files)
+{
+    tree readable;
+    for (const auto& [name, content] : files)
+        readable[name] = content.size() <= 64
+                           ? escaped(content)
+                           : "<" + std::to_string(content.size()) + " bytes: " + escaped(content.substr(0, 8)) + "...>";
+    return readable;
+}
+
+// Runs a case, `big` standing for its big source, with the stop that
+// `options` plans, and checks what every stop must leave: the console as it
+// was at the stop, no error output, the terminal's modes, an end within
+// 100 ms, and the folder byte for byte. The exit status is the caller's to
+// check: it tells how the stop ended the process.
+inline run_result run_stopped(const stop_case& c, const std::string& big, run_options options)
+{
+    scratch_dir dir;
+    const tree before = with_big(c.files, big);
+    make_tree(dir.path, before);
+    options.args = c.args;
+    options.keys = c.keys;
+    const run_result result = run_converter(dir.path, options);
+    tree expected = before;
+    for (const auto& [name, content] : c.changed)
+        expected[name] = content;
+    EXPECT_TRUE(result.stop_sent) << describe(result);
+    EXPECT_EQ(escaped(result.console), escaped(console_of(c.console)));
+    EXPECT_EQ(escaped(result.errors), "");
+    EXPECT_TRUE(result.modes_restored);
+    EXPECT_TRUE(result.stop_to_end_ms >= 0 && result.stop_to_end_ms < 100) << result.stop_to_end_ms << " ms";
+    EXPECT_EQ(shown_short(read_tree(dir.path)), shown_short(expected));
+    return result;
+}
+
 inline std::string stop_case_name(const testing::TestParamInfo<stop_case>& tested)
 {
     return case_name(tested.param.why);

@@ -15,17 +15,6 @@ const int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 const std::string big_zib = std::string(2 * 1024 * 1024 - 1, 'A') + "\x9B";
 const std::string big_txt = std::string(2 * 1024 * 1024 - 1, 'A') + "\r\n";
 
-run_options options_for(const stop_case& c, int signal)
-{
-    run_options options;
-    options.args = c.args;
-    options.keys = c.keys;
-    options.environment =
-        with_faults(c.faults.empty() ? std::vector<std::string>{"ZODIDEZI_FAULT_SLOW=" + c.grown + "@40"} : c.faults);
-    options.stop = stop_plan{c.grown, c.grown_from + 1, signal};
-    return options;
-}
-
 class Stopped : public testing::TestWithParam<stop_case> {};
 
 TEST_P(Stopped, PutsTheOutputBackAndEndsByTheSignal)
@@ -34,19 +23,12 @@ TEST_P(Stopped, PutsTheOutputBackAndEndsByTheSignal)
         GTEST_SKIP() << "POSIX signals and the fault library; Ctrl+C under wine is a case of its own";
     const stop_case& c = GetParam();
     for (const int signal : stop_signals) {
-        scratch_dir dir;
-        make_tree(dir.path, with_big(c.files, big_zib));
-        const run_result result = run_converter(dir.path, options_for(c, signal));
-        tree expected = with_big(c.files, big_zib);
-        for (const auto& [name, content] : c.changed)
-            expected[name] = content;
-        EXPECT_TRUE(result.stop_sent) << "signal " << signal << "\n" << describe(result);
-        EXPECT_EQ(result.exit_status, 128 + signal) << "signal " << signal << "\n" << describe(result);
-        EXPECT_EQ(escaped(result.console), escaped(console_of(c.console))) << "signal " << signal;
-        EXPECT_EQ(escaped(result.errors), "");
-        EXPECT_TRUE(result.modes_restored);
-        EXPECT_LT(result.stop_to_end_ms, 100) << "signal " << signal;
-        EXPECT_EQ(shown(read_tree(dir.path)), shown(expected)) << "signal " << signal;
+        SCOPED_TRACE("signal " + std::to_string(signal));
+        run_options options;
+        options.environment = with_faults(
+            c.faults.empty() ? std::vector<std::string>{"ZODIDEZI_FAULT_SLOW=" + c.grown + "@40"} : c.faults);
+        options.stop = stop_plan{c.grown, c.grown_from + 1, signal};
+        EXPECT_EQ(run_stopped(c, big_zib, options).exit_status, 128 + signal);
     }
 }
 
@@ -96,6 +78,31 @@ TEST(StoppedRun, AnOverwrittenOutputKeepsWhatReachedIt)
     EXPECT_LT(kept.size(), big_txt.size()) << "the run stopped before its end";
     EXPECT_EQ(kept.size() % (std::size_t{256} * 1024), 0u) << "whole blocks, and not a byte after the stop";
     EXPECT_TRUE(big_txt.compare(0, kept.size(), kept) == 0) << "the converted text from its start";
+}
+
+// The stop comes while the question is written (to a pipe that nobody
+// reads), before the key wait begins: the wait must not begin.
+TEST(StoppedRun, AStopBeforeTheKeyWaitEndsTheRun)
+{
+    if (under_wine())
+        GTEST_SKIP() << "POSIX signals and the fault library";
+    const std::string before_question = console_of(per_file({"a.zib --> a.txt"}, false));
+    for (const int signal : stop_signals) {
+        scratch_dir dir;
+        make_tree(dir.path, {{"a.zib", cast_zib}, {"a.txt", "old"}});
+        run_options options;
+        options.args = {"a.zib"};
+        options.environment = with_faults({"ZODIDEZI_FAULT_CONSOLE_STALL=" + std::to_string(before_question.size())});
+        options.stop = stop_plan{"", before_question.size(), signal};
+        const run_result result = run_converter(dir.path, options);
+        EXPECT_FALSE(result.timed_out) << "signal " << signal << "\n" << describe(result);
+        EXPECT_EQ(result.exit_status, 128 + signal) << describe(result);
+        EXPECT_GE(result.stop_to_end_ms, 0);
+        EXPECT_LT(result.stop_to_end_ms, 100) << "signal " << signal;
+        EXPECT_TRUE(result.modes_restored) << "signal " << signal;
+        EXPECT_EQ(escaped(result.console), escaped(before_question));
+        EXPECT_EQ(read_bytes(dir.path / "a.txt"), "old");
+    }
 }
 
 TEST(StoppedRun, ASignalIgnoredAtTheStartStaysIgnored)

@@ -113,18 +113,6 @@ const std::string& big_zib()
 
 const std::string ctrl_c = "\x03";
 
-// Large files shown by their size and their start, so that a failure prints
-// a readable tree.
-tree shown_short(const tree& files)
-{
-    tree readable;
-    for (const auto& [name, content] : files)
-        readable[name] = content.size() <= 64
-                           ? escaped(content)
-                           : "<" + std::to_string(content.size()) + " bytes: " + escaped(content.substr(0, 8)) + "...>";
-    return readable;
-}
-
 class CtrlC : public testing::TestWithParam<stop_case> {};
 
 TEST_P(CtrlC, PutsTheOutputBackAndEndsTheRun)
@@ -132,26 +120,50 @@ TEST_P(CtrlC, PutsTheOutputBackAndEndsTheRun)
     if (!under_wine())
         GTEST_SKIP() << "the Windows console; Linux takes Ctrl+C as SIGINT in the stop cases";
     const stop_case& c = GetParam();
-    scratch_dir dir;
-    make_tree(dir.path, with_big(c.files, big_zib()));
     run_options options;
-    options.args = c.args;
-    options.keys = c.keys;
     options.stop = stop_plan{c.grown, c.grown_from + 1, 0, ctrl_c};
-    const run_result result = run_converter(dir.path, options);
-    tree expected = with_big(c.files, big_zib());
-    for (const auto& [name, content] : c.changed)
-        expected[name] = content;
-    EXPECT_TRUE(result.stop_sent) << describe(result);
     // The default handler ends the process; wine's gives the exit code 0.
-    EXPECT_EQ(result.exit_status, 0) << describe(result);
-    EXPECT_EQ(escaped(result.console), escaped(console_of(c.console)));
-    EXPECT_EQ(escaped(result.errors), "");
-    EXPECT_TRUE(result.modes_restored);
-    EXPECT_TRUE(result.stop_to_end_ms >= 0 && result.stop_to_end_ms < 100) << result.stop_to_end_ms << " ms";
-    EXPECT_EQ(shown_short(read_tree(dir.path)), shown_short(expected));
+    EXPECT_EQ(run_stopped(c, big_zib(), options).exit_status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, CtrlC, testing::ValuesIn(stop_cases), stop_case_name);
+
+// At the question the key wait ends too: wine's console, with the
+// terminal's signals on, gives Ctrl+C there as the event, where Windows
+// gives the key 3, which declines.
+TEST(CtrlCAtTheQuestion, EndsTheWaitAtOnce)
+{
+    if (!under_wine())
+        GTEST_SKIP() << "the Windows console";
+    scratch_dir dir;
+    make_tree(dir.path, {{"a.zib", cast_zib}, {"a.txt", "old"}});
+    const std::string asked = console_of(per_file(
+        {"a.zib --> a.txt", "Nelze vytvorit vystupni soubor a.txt nebo takovy soubor jiz existuje.", choices}, false));
+    run_options options;
+    options.args = {"a.zib"};
+    options.stop = stop_plan{"", asked.size(), 0, ctrl_c};
+    const run_result result = run_converter(dir.path, options);
+    EXPECT_TRUE(result.stop_to_end_ms >= 0 && result.stop_to_end_ms < 100) << result.stop_to_end_ms << " ms";
+    EXPECT_TRUE(result.modes_restored);
+    EXPECT_EQ(escaped(result.console), escaped(asked)) << describe(result);
+    EXPECT_EQ(read_bytes(dir.path / "a.txt"), "old");
+}
+
+// A device that the user names is that device, also as the one output.
+TEST(TypedDevice, IsTheMergedOutput)
+{
+    if (!under_wine())
+        GTEST_SKIP() << "Windows devices";
+    for (const char* device : {"con", "nul"}) {
+        scratch_dir dir;
+        make_tree(dir.path, {{"a.zib", cast_zib}});
+        run_options options;
+        options.args = {"a.zib", device};
+        const run_result result = run_converter(dir.path, options);
+        EXPECT_EQ(escaped(result.console), escaped(console_of(merged(device, {std::string("a.zib --> ") + device}))))
+            << describe(result);
+        EXPECT_EQ(shown(read_tree(dir.path)), shown({{"a.zib", cast_zib}})) << device;
+    }
+}
 
 }  // namespace

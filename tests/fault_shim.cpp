@@ -15,6 +15,10 @@
 //   ZODIDEZI_FAULT_STALL=name@n   reads of such a file deliver n bytes, then
 //                                 wait until a signal comes and fail with
 //                                 EINTR, as a stalled network file does
+//   ZODIDEZI_FAULT_CONSOLE_STALL=n  writes to standard output take n bytes,
+//                                 then wait until a signal comes and fail
+//                                 with EINTR, as a full pipe that nobody
+//                                 reads does
 //   ZODIDEZI_FAULT_CLOSE=name     the first close of such a file closes it
 //                                 and fails with EIO, as NFS reports a
 //                                 refused write
@@ -46,6 +50,7 @@ struct settings {
     fault close;
     bool short_writes = false;
     bool interrupts = false;
+    const char* console_stall = nullptr;  // the bytes let through, as text
 };
 
 fault fault_from(const char* variable)
@@ -72,6 +77,7 @@ const settings& chosen()
         s.close = fault_from("ZODIDEZI_FAULT_CLOSE");
         s.short_writes = std::getenv("ZODIDEZI_FAULT_SHORT") != nullptr;
         s.interrupts = std::getenv("ZODIDEZI_FAULT_EINTR") != nullptr;
+        s.console_stall = std::getenv("ZODIDEZI_FAULT_CONSOLE_STALL");
         return s;
     }();
     return made;
@@ -211,6 +217,12 @@ ssize_t write(int fd, const void* bytes, size_t size)
     if (interrupt_now(interrupted[fd]))
         return -1;
     descriptor_state& state = descriptors[fd];
+    if (fd == STDOUT_FILENO && chosen().console_stall != nullptr
+        && !before_fault(state, std::strtoul(chosen().console_stall, nullptr, 10), EINTR, size)) {
+        ::pause();
+        errno = EINTR;
+        return -1;
+    }
     if (chosen().short_writes && size > 1000)
         size = 1000;
     if (state.slow) {

@@ -2,9 +2,12 @@
 // records which came. It is installed without SA_RESTART, so that a read or
 // a write that blocks (a pipe, a FIFO, the terminal) returns at once.
 #include "platform/interrupt.hpp"
+#include "platform/posix/stop_wait.hpp"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +42,28 @@ void interrupt_watch()
 bool interrupt_requested()
 {
     return stop_signal != 0;
+}
+
+// The stop signals are held back from the look at the flag to the wait,
+// and ppoll lets them in only as it begins to wait: one that comes in
+// between still ends the wait.
+int poll_unless_stopped(struct pollfd& ready, int wait_ms)
+{
+    sigset_t stops;
+    sigset_t before;
+    ::sigemptyset(&stops);
+    for (const int signal : stop_signals)
+        ::sigaddset(&stops, signal);
+    ::sigprocmask(SIG_BLOCK, &stops, &before);
+    int result = -1;
+    if (stop_signal == 0) {
+        const struct timespec limit = {wait_ms / 1000, (wait_ms % 1000) * 1000000L};
+        result = ::ppoll(&ready, 1, wait_ms < 0 ? nullptr : &limit, &before);
+    }
+    const int saved_errno = stop_signal != 0 ? EINTR : errno;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = saved_errno;
+    return stop_signal != 0 ? -1 : result;
 }
 
 void interrupt_finish()

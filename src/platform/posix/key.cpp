@@ -3,6 +3,7 @@
 #include "platform/key.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/posix/retry.hpp"
+#include "platform/posix/stop_wait.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -26,8 +27,9 @@ volatile std::sig_atomic_t reading = 0;  // the terminal is in key_modes
 // The other signals whose default action ends the process (the terminal is
 // put back first, and then the signal acts as it would have), and the stop
 // and the continue (the terminal is the shell's while stopped). SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT are the run's stop: they wake the read, which
-// puts the terminal back and says so.
+// SIGTERM, SIGHUP and SIGQUIT are the run's stop: they end the wait, also
+// when they came before it began, and the read puts the terminal back and
+// says so.
 constexpr int caught_signals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTSTP, SIGCONT};
 constexpr int caught_count = sizeof caught_signals / sizeof caught_signals[0];
 struct sigaction previous_actions[caught_count];
@@ -158,7 +160,7 @@ int switch_modes()
 int read_byte(int wait_ms)
 {
     struct pollfd ready = {terminal, POLLIN, 0};
-    if (retry_on_interrupt([&] { return ::poll(&ready, 1, wait_ms); }) <= 0)
+    if (retry_on_interrupt([&] { return poll_unless_stopped(ready, wait_ms); }) <= 0)
         return -1;
     unsigned char byte;
     return retry_on_interrupt([&] { return ::read(terminal, &byte, 1); }) == 1 ? byte : -1;

@@ -2,8 +2,9 @@
 // closed console window, logoff and shutdown. The system runs it on a thread
 // of its own and ends the process once it returns, so the handler raises the
 // flag, wakes the main thread where it blocks, and waits until the output in
-// hand is back to what it was. It then leaves the event to the default
-// handler, which ends the process as it would have without this one
+// hand is back to what it was: 5 s at the most, as a wait that nothing can
+// cancel must not hold the stop for good. It then leaves the event to the
+// default handler, which ends the process as it would have without this one
 // (STATUS_CONTROL_C_EXIT). A process that ignores Ctrl+C from its start (a
 // new process group) is not told of it at all, as before.
 #include "platform/interrupt.hpp"
