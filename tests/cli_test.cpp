@@ -41,4 +41,22 @@ TEST(OutputName, ExtensionBecomesLowerCaseTxt)
         EXPECT_EQ(output_name_for(r.entry), r.output) << r.entry;
 }
 
+TEST(SourcesAmong, ANameWithoutWildcardsTakesOneFile)
+{
+    struct row {
+        const char* pattern;
+        std::vector<std::string> found;
+        std::vector<std::string> taken;
+    };
+    const std::vector<std::string> both = {"A.ZIB", "a.zib"};
+    for (const row& r : {row{"a.zib", both, {"a.zib"}},
+                         row{"A.ZIB", both, {"A.ZIB"}},
+                         row{"a.Zib", both, {"A.ZIB"}},  // no exact name: the first that matches
+                         row{"a.zi?", both, both},
+                         row{"*", {".", "..", "a"}, {".", "..", "a"}},
+                         row{"c.zib", {}, {}},
+                         row{"B.ZIB", {"b.Zib"}, {"b.Zib"}}})
+        EXPECT_EQ(sources_among(r.found, r.pattern), r.taken) << r.pattern;
+}
+
 }  // namespace

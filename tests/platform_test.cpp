@@ -92,6 +92,39 @@ TEST(OutputOpen, RefusesDirectoriesLinksAndAbsentFolders)
     EXPECT_FALSE(fs::exists(dir.path / "nowhere"));
 }
 
+// Putting an output back: a new one goes, an appended one is cut back, also
+// after its close; only the file it was, and an appended one that someone
+// else has shortened meanwhile is not made longer with zero bytes.
+TEST(OutputBack, RemovedOrCutBackOnlyWhereItWas)
+{
+    scratch_dir dir;
+    const folder here = opened_folder(dir.path);
+    write_bytes(dir.path / "a.txt", "old\x1A");
+    file_identity appended{};
+    native_file file = no_file;
+    std::uint64_t length = 0;
+    ASSERT_EQ(file_open_output(here, "a.txt", open_way::append, file), 1);
+    ASSERT_EQ(file_identity_of(file, appended, length), 1);
+    ASSERT_EQ(file_write(file, reinterpret_cast<const unsigned char*>("new"), 3), 1);
+    ASSERT_EQ(file_close(file), 1);
+    EXPECT_EQ(file_cut(here, "a.txt", appended, length), 1);
+    EXPECT_EQ(read_bytes(dir.path / "a.txt"), "old\x1A");
+
+    fs::resize_file(dir.path / "a.txt", 1);
+    EXPECT_EQ(file_cut(here, "a.txt", appended, length), 1);
+    EXPECT_EQ(read_bytes(dir.path / "a.txt"), "o") << "shortened meanwhile: left as it is";
+
+    file_identity created{};
+    ASSERT_EQ(file_open_output(here, "b.txt", open_way::create_new, file), 1);
+    ASSERT_EQ(file_identity_of(file, created, length), 1);
+    ASSERT_EQ(file_close(file), 1);
+    EXPECT_EQ(file_remove(here, "a.txt", created), 0) << "another file of that name stays";
+    EXPECT_EQ(file_cut(here, "a.txt", created, 0), 0);
+    EXPECT_EQ(read_bytes(dir.path / "a.txt"), "o");
+    EXPECT_EQ(file_remove(here, "b.txt", created), 1);
+    EXPECT_FALSE(fs::exists(dir.path / "b.txt"));
+}
+
 TEST(SourceOpen, OnlyRegularFilesAndNeverBlocks)
 {
     scratch_dir dir;
@@ -280,25 +313,6 @@ TEST(FindEntries, OwnEntriesFirstThenDirectoryOrder)
     EXPECT_EQ(find_entries(here, "B.ZIB"), (std::vector<std::string>{"b.zib"}));
     EXPECT_TRUE(find_entries(none, "*.zib").empty());
     EXPECT_TRUE(find_entries(here, "").empty());
-}
-
-TEST(FindEntries, ANameWithoutWildcardsIsOneFile)
-{
-    scratch_dir dir;
-    const folder here = opened_folder(dir.path);
-    for (const char* name : {"a.zib", "A.ZIB", "b.Zib"})
-        write_bytes(dir.path / name, "");
-    struct row {
-        const char* pattern;
-        std::vector<std::string> found;
-    };
-    for (const row& r : {row{"a.zib", {"a.zib"}},
-                         row{"A.ZIB", {"A.ZIB"}},
-                         row{"a.Zib", {"A.ZIB"}},  // no exact name: the first that matches
-                         row{"B.ZIB", {"b.Zib"}},
-                         row{"c.zib", {}},
-                         row{"a.zi?", {"A.ZIB", "a.zib"}}})
-        EXPECT_EQ(find_entries(here, r.pattern), r.found) << r.pattern;
 }
 
 }  // namespace

@@ -87,6 +87,9 @@ TEST(FileCut, AppendedBytesAreTakenBack)
     ASSERT_EQ(write_text(output, "!"), 1) << "writes still land at the end";
     file_close(output);
     EXPECT_EQ(dir.read("a.txt"), "old\x1A!");
+    fs::resize_file(dir.path / "a.txt", 1);
+    EXPECT_EQ(file_cut(dir.in, "a.txt", id, length), 1);
+    EXPECT_EQ(dir.read("a.txt"), "o") << "shortened meanwhile: not made longer";
 }
 
 TEST(FileRead, EndIsZeroAndAFailedReadIsMinusOne)

@@ -113,9 +113,13 @@ int stop_run(run_state& state)
 }
 
 // The output in hand failed, or its source did: it goes back to what it was,
-// and the line that says why ends the run.
+// and the line that says why ends the run. A failure that a stop caused (a
+// cancelled write) is the stop's; the stop is taken before anything is put
+// back, so that it cancels nothing of that.
 int end_with_failure(run_state& state, std::string_view message, const std::string& path)
 {
+    if (interrupt_requested())
+        return stop_run(state);
     output_abandon(state.output);
     console_line(message, path, ".");
     return 0;
@@ -203,6 +207,14 @@ void split_argument(const std::string& argument, std::string& directory, std::st
     pattern = argument.substr(split);
 }
 
+std::vector<std::string> sources_among(std::vector<std::string> entries, const std::string& pattern)
+{
+    if (pattern.find_first_of("*?") != std::string::npos || entries.size() < 2)
+        return entries;
+    const auto exact = std::find(entries.begin(), entries.end(), pattern);
+    return {exact != entries.end() ? *exact : entries.front()};
+}
+
 std::string output_name_for(const std::string& entry)
 {
     const std::size_t dot = entry.rfind('.');
@@ -247,7 +259,7 @@ int run_steps(int argc, const char* const* argv)
     }
 
     folder_open(state.directory, names_are::found, state.sources);
-    const std::vector<std::string> entries = find_entries(state.sources, pattern);
+    const std::vector<std::string> entries = sources_among(find_entries(state.sources, pattern), pattern);
     if (!state.merged)
         note_source_files(state, entries);
     const auto convert_entry = state.merged ? convert_into_merged_output : convert_to_own_output;

@@ -10,7 +10,5 @@
 // The bare names in `in` that match `pattern` (which may hold * and ?),
 // unfiltered: subdirectories, "." and ".." included when they match. Empty
 // when the search cannot start, for whatever reason. The directory is read
-// once, so files created afterwards are not delivered. A pattern without *
-// and ? yields at most one name: the file of exactly that name where there
-// is one, as typed, else the one that matches it as the platform matches.
+// once, so files created afterwards are not delivered.
 std::vector<std::string> find_entries(const folder& in, const std::string& pattern);

@@ -51,13 +51,9 @@ int output_open(output_stream& output, const folder& in, const std::string& name
         output.failed = true;
         return 0;
     }
-    if (!file_identity_of(output.file, output.id, output.length_before)) {
-        // Without it a failure could not be undone: the output is not taken.
-        file_close(output.file);
-        output.file = no_file;
-        output.failed = true;
-        return 0;
-    }
+    output.identified = file_identity_of(output.file, output.id, output.length_before);
+    if (!output.identified)
+        output.id = file_identity{};
     output.used = 0;
     output.in = &in;
     output.name = name;
@@ -134,10 +130,9 @@ void output_abandon(output_stream& output)
     if (output.file != no_file)
         file_close(output.file);
     output.file = no_file;
-    switch (output.way) {
-    case open_way::create_new: file_remove(*output.in, output.name, output.id); break;
-    case open_way::append: file_cut(*output.in, output.name, output.id, output.length_before); break;
-    case open_way::overwrite: break;
-    }
+    if (output.identified && output.way == open_way::create_new)
+        file_remove(*output.in, output.name, output.id);
+    if (output.identified && output.way == open_way::append)
+        file_cut(*output.in, output.name, output.id, output.length_before);
     output.in = nullptr;
 }

@@ -74,6 +74,9 @@ struct output_stream {
     const folder* in = nullptr;
     std::string name;
     open_way way = open_way::create_new;
+    // A device that the user named (con, nul) has none: there is nothing of
+    // it to remove or to cut.
+    bool identified = false;
     file_identity id;
     std::uint64_t length_before = 0;  // of a file opened for append
 

@@ -41,11 +41,5 @@ std::vector<std::string> find_entries(const folder& in, const std::string& patte
         if (wildcard_matches(prepared, own))
             entries.emplace_back(own);
     entries.insert(entries.end(), names.begin(), names.end());
-    if (pattern.find_first_of("*?") != std::string::npos || entries.size() < 2)
-        return entries;
-    // A name without wildcards names one file. A case-sensitive file system
-    // may hold a.zib and A.ZIB side by side: the one of exactly that name,
-    // else the first that matches.
-    const auto exact = std::find(entries.begin(), entries.end(), pattern);
-    return {exact != entries.end() ? *exact : entries.front()};
+    return entries;
 }

@@ -210,9 +210,10 @@ int file_cut(const folder& in, const std::string& name, const file_identity& id,
     if (fd < 0)
         return 0;
     file_identity opened{};
-    std::uint64_t ignored = 0;
-    const int cut = file_identity_of(fd, opened, ignored) && same_file(opened, id)
-                 && ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+    std::uint64_t now = 0;
+    // A file that someone else has made shorter meanwhile is not made longer.
+    const int cut = file_identity_of(fd, opened, now) && same_file(opened, id)
+                 && (now <= length || ::ftruncate(fd, static_cast<off_t>(length)) == 0);
     ::close(fd);
     return cut;
 }

@@ -214,11 +214,12 @@ int file_cut(const folder& in, const std::string& name, const file_identity& id,
     if (handle == INVALID_HANDLE_VALUE)
         return 0;
     file_identity named;
-    std::uint64_t ignored = 0;
+    std::uint64_t now = 0;
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(length);
-    const int cut = file_identity_of(reinterpret_cast<native_file>(handle), named, ignored) && same_file(id, named)
-                 && ::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle);
+    // A file that someone else has made shorter meanwhile is not made longer.
+    const int cut = file_identity_of(reinterpret_cast<native_file>(handle), named, now) && same_file(id, named)
+                 && (now <= length || (::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle)));
     ::CloseHandle(handle);
     return cut;
 }
