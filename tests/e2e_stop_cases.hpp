@@ -99,7 +99,7 @@ inline run_result run_stopped(const stop_case& c, const std::string& big, run_op
     make_tree(dir.path, before);
     options.args = c.args;
     options.keys = c.keys;
-    const run_result result = run_converter(dir.path, options);
+    run_result result = run_converter(dir.path, options);
     tree expected = before;
     for (const auto& [name, content] : c.changed)
         expected[name] = content;
