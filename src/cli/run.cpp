@@ -60,13 +60,11 @@ constexpr std::string_view read_failed = "Chyba pri cteni vstupniho souboru ";
 // What the steps of one run share.
 struct run_state {
     bool merged = false;
-    std::string directory;  // the first argument's directory part, as typed
-    folder sources;         // that directory, opened
-    folder merged_folder;   // merged mode: the output's directory, opened
-    output_stream output;   // closed before the folders it is opened in
-    // Merged mode: the one output as typed, and which file it is.
-    std::string merged_path;
-    file_identity merged_file;
+    std::string directory;    // the first argument's directory part, as typed
+    folder sources;           // that directory, opened
+    folder merged_folder;     // merged mode: the output's directory, opened
+    output_stream output;     // closed before the folders it is opened in
+    std::string merged_path;  // merged mode: the one output, as typed
     // Per-file mode: the identity of every matched source that is a regular
     // file, taken before the walk, so that no output is ever written into
     // one. Sorted.
@@ -187,7 +185,7 @@ int convert_into_merged_output(run_state& state, const std::string& entry)
         return 0;
     }
     console_line(entry, " --> ", state.merged_path);
-    if (same_file(source_identity(source), state.merged_file)) {
+    if (same_file(source_identity(source), output_identity(state.output))) {
         console_line(same_file_message);
         return 1;
     }
@@ -255,7 +253,6 @@ int run_steps(int argc, const char* const* argv)
         folder_open(merged_directory, names_are::typed, state.merged_folder);
         if (!open_output(state.output, state.merged_folder, merged_name, state.merged_path))
             return 0;
-        state.merged_file = output_identity(state.output);
     }
 
     folder_open(state.directory, names_are::found, state.sources);

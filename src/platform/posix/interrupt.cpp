@@ -16,6 +16,15 @@ constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 volatile std::sig_atomic_t stop_signal = 0;
 
+sigset_t stop_signal_set()
+{
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (const int signal : stop_signals)
+        ::sigaddset(&set, signal);
+    return set;
+}
+
 void on_stop(int signal)
 {
     if (stop_signal == 0)
@@ -28,9 +37,7 @@ void interrupt_watch()
 {
     struct sigaction action {};
     action.sa_handler = on_stop;
-    ::sigemptyset(&action.sa_mask);
-    for (const int signal : stop_signals)
-        ::sigaddset(&action.sa_mask, signal);
+    action.sa_mask = stop_signal_set();
     for (const int signal : stop_signals) {
         struct sigaction before {};
         ::sigaction(signal, nullptr, &before);
@@ -49,11 +56,8 @@ bool interrupt_requested()
 // between still ends the wait.
 int poll_unless_stopped(struct pollfd& ready, int wait_ms)
 {
-    sigset_t stops;
+    const sigset_t stops = stop_signal_set();
     sigset_t before;
-    ::sigemptyset(&stops);
-    for (const int signal : stop_signals)
-        ::sigaddset(&stops, signal);
     ::sigprocmask(SIG_BLOCK, &stops, &before);
     int result = -1;
     if (stop_signal == 0) {
