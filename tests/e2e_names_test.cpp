@@ -67,7 +67,7 @@ TEST_P(Names, FoundOpenedAndShown)
     const run_result result = run_converter(dir.path, options);
 
     EXPECT_EQ(escaped(result.console), escaped(console_of(under_wine() ? c.ansi : c.run.console))) << describe(result);
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, expected_status(c.run));
     tree expected = c.run.files;
     for (const auto& [name, content] : c.run.changed)
         expected[name] = content;

@@ -113,7 +113,7 @@ TEST_P(DecliningKey, LeavesTheFileAndEndsTheRun)
     EXPECT_EQ(escaped(result.console),
               escaped(console_of(per_file(lines{"a.zib --> a.txt"} + question("a.txt", "decline"), false))))
         << describe(result);
-    EXPECT_EQ(result.exit_status, 0) << "Ctrl+C is a key, not an interrupt";
+    EXPECT_EQ(result.exit_status, 1) << "declined, and Ctrl+C is a key, not an interrupt";
     EXPECT_EQ(escaped(result.unread_keys), "");
     EXPECT_TRUE(result.modes_restored);
     EXPECT_EQ(shown(read_tree(dir.path)), shown(files));

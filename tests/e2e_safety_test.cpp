@@ -46,7 +46,7 @@ TEST(WriteFailure, ReportedWhenTheOutputClosesAndTheRunEnds)
                                               + lines{"Chyba pri zapisu do vystupniho souboru a.txt."},
                                           false))))
         << describe(result);
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.path / "b.txt"));
 }
 

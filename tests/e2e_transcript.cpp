@@ -24,6 +24,18 @@ tree expected_tree(const e2e_case& c)
 
 }  // namespace
 
+// A run that reaches "Ok." is complete; one that shows the usage had a
+// wrong argument count; any other ended early, after the line that says
+// why.
+int expected_status(const e2e_case& c)
+{
+    if (c.options.status != -1)
+        return c.options.status;
+    if (!c.console.empty() && c.console.back() == "Ok.")
+        return 0;
+    return c.console == usage ? 2 : 1;
+}
+
 std::string console_of(const lines& body)
 {
     std::string all;
@@ -105,7 +117,7 @@ TEST_P(Transcript, ConsoleFilesAndExitStatus)
     EXPECT_FALSE(result.timed_out) << describe(result);
     EXPECT_EQ(escaped(result.console), escaped(console_of(c.console))) << describe(result);
     EXPECT_EQ(escaped(result.errors), "");
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, expected_status(c));
     EXPECT_EQ(escaped(result.unread_keys), "") << "the key read must take whole keys, and only them";
     EXPECT_TRUE(result.modes_restored);
     EXPECT_EQ(shown(read_tree(dir.path)), shown(expected_tree(c)));

@@ -72,6 +72,9 @@ struct e2e_options {
     std::string stdin_bytes = {};
     std::vector<std::string> faults = {};  // set for the fault library, which is then preloaded
     unsigned long file_size_limit = 0;     // RLIMIT_FSIZE for the program
+    // The exit status, where the console does not tell it: -1 for 0 after
+    // "Ok.", 2 after the usage, and 1 after any other last line.
+    int status = -1;
 };
 
 struct e2e_case {
@@ -84,6 +87,9 @@ struct e2e_case {
 };
 
 void PrintTo(const e2e_case& c, std::ostream* os);
+
+// The exit status that the row's run must end with.
+int expected_status(const e2e_case& c);
 
 // The files with their bytes in a readable form, for comparing trees.
 tree shown(const tree& files);

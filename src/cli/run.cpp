@@ -57,6 +57,11 @@ constexpr std::string_view same_file_message = "Vystupni soubor je totozny se vs
 constexpr std::string_view write_failed = "Chyba pri zapisu do vystupniho souboru ";
 constexpr std::string_view read_failed = "Chyba pri cteni vstupniho souboru ";
 
+// How a run ends, for scripts and batch files; a stop ends it by the stop.
+constexpr int status_complete = 0;  // "Ok.", or the usage or the version asked for
+constexpr int status_ended = 1;     // ended early, after the line that says why
+constexpr int status_usage = 2;     // a wrong argument count
+
 // What the steps of one run share.
 struct run_state {
     bool merged = false;
@@ -227,11 +232,12 @@ int run_steps(int argc, const char* const* argv)
         console_line(line);
     // The banner's second line names the version.
     if (argc == 2 && std::string_view(argv[1]) == "--version")
-        return 0;
-    if (argc < 2 || argc > 3 || (argc == 2 && asks_for_help(argv[1]))) {
+        return status_complete;
+    const bool help = argc == 2 && asks_for_help(argv[1]);
+    if (argc < 2 || argc > 3 || help) {
         for (std::string_view line : usage)
             console_line(line);
-        return 0;
+        return help ? status_complete : status_usage;
     }
 
     run_state state;
@@ -252,7 +258,7 @@ int run_steps(int argc, const char* const* argv)
         // A folder that does not open makes every open of the output fail.
         folder_open(merged_directory, names_are::typed, state.merged_folder);
         if (!open_output(state.output, state.merged_folder, merged_name, state.merged_path))
-            return 0;
+            return status_ended;
     }
 
     folder_open(state.directory, names_are::found, state.sources);
@@ -261,17 +267,19 @@ int run_steps(int argc, const char* const* argv)
         note_source_files(state, entries);
     const auto convert_entry = state.merged ? convert_into_merged_output : convert_to_own_output;
     for (const std::string& entry : entries) {
-        if (interrupt_requested())
-            return stop_run(state);
+        if (interrupt_requested()) {
+            stop_run(state);
+            return status_ended;
+        }
         if (!convert_entry(state, entry))
-            return 0;
+            return status_ended;
     }
     if (state.merged && !close_output(state, state.merged_path))
-        return 0;
+        return status_ended;
 
     console_line("");
     console_line("Ok.");
-    return 0;
+    return status_complete;
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 // Sources opened and taken for conversion so far in this run.
 extern int files_done;
 
-// The whole run for the command line; the exit status, always 0.
+// The whole run for the command line; the exit status: 0 when it is
+// complete ("Ok.", or the usage or the version that was asked for), 1 when
+// it ended early after the line that says why, 2 for a wrong argument count.
+// A stop ends the process as the stop would have.
 int run(int argc, const char* const* argv);
 
 // Splits an argument as typed after its last separator (\ or /): the
