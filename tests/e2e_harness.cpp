@@ -296,6 +296,7 @@ void pump(spawned& run, const fs::path& folder, const run_options& options, run_
     const auto deadline = clock_type::now() + run_limit();
     std::size_t keys_sent = 0;
     bool signalled = false;
+    bool asked = false;  // at_question is done
     int open_pipes = (run.out >= 0 ? 1 : 0) + 1;
     auto read_until = deadline;
     while (open_pipes > 0) {
@@ -339,6 +340,8 @@ void pump(spawned& run, const fs::path& folder, const run_options& options, run_
         if (options.stop && !result.stop_sent && !exited
             && (options.stop->grown.empty() ? result.console.size() : grown_by(run, folder / options.stop->grown))
                    >= options.stop->at_size) {
+            if (options.stop->meanwhile)
+                options.stop->meanwhile();
             run.stop_time = clock_type::now();
             if (options.stop->signal != 0)
                 ::kill(run.job, options.stop->signal);
@@ -347,6 +350,10 @@ void pump(spawned& run, const fs::path& folder, const run_options& options, run_
             result.stop_sent = true;
         }
         const std::size_t questions = occurrences(result.console, choice_line);
+        if (options.at_question && questions > 0 && !asked) {
+            options.at_question();
+            asked = true;
+        }
         if (options.background_job && questions > 0 && !signalled) {
             result.stopped = told_stopped(run.report);
             ::kill(run.job, options.signal_at_question);

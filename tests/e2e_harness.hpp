@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,13 +20,15 @@ enum class console_kind {
 // A stop in the middle of a run: once `grown` (a file in the folder, or a
 // FIFO there that the harness holds open for reading and never reads; ""
 // for what the program wrote to the console) holds `at_size` bytes or more,
+// `meanwhile` is done (another run on the same files, say), and then
 // `signal` is sent to the program, or `typed` is written to its terminal
-// (Ctrl+C typed, as wine's console takes it).
+// (Ctrl+C typed, as wine's console takes it). With neither, the run goes on.
 struct stop_plan {
     std::string grown;
     std::uintmax_t at_size = 1;
     int signal = 0;
     std::string typed = {};
+    std::function<void()> meanwhile = {};
 };
 
 struct run_options {
@@ -52,6 +55,9 @@ struct run_options {
     bool background_job = false;
     bool output_to_terminal = false;  // standard output is the terminal too (console terminal)
     std::optional<stop_plan> stop;
+    // Done once the first question stands, before its key is sent: what
+    // another process does to the files while the user thinks.
+    std::function<void()> at_question = {};
 };
 
 struct run_result {

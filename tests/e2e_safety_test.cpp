@@ -31,6 +31,34 @@ const e2e_case own_output_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(OwnOutput, Transcript, testing::ValuesIn(own_output_cases), name_of);
 
+// The name cannot be created new, so the question comes; but the file that
+// an answer would create is the link's target, which nobody named (another
+// user chooses it, in a shared folder). A link to an existing file is that
+// file, as before.
+const e2e_case dangling_link_cases[] = {
+    e2e_case{"an overwrite does not create through a dangling link",
+             {"a.zib"},
+             {{"a.zib", cast_zib}, {"a.txt", "-> nowhere.dat"}},
+             per_file(lines{"a.zib --> a.txt"} + question("a.txt", "Prepsat.") + lines{"Chyba. Nelze prepsat."}, false),
+             {},
+             {.keys = {"1"}}},
+    e2e_case{"an append does not create through a dangling link",
+             {"*.zib", "vse.txt"},
+             {{"a.zib", cast_zib}, {"vse.txt", "-> jinde/vse.txt"}, {"jinde", "<dir>"}},
+             merged("vse.txt", question("vse.txt", "Pripojit na konec.") + lines{"Chyba. Nelze pripojit na konec."},
+                    false),
+             {},
+             {.keys = {"2"}}},
+    e2e_case{"a link to an existing file is appended to",
+             {"a.zib"},
+             {{"a.zib", cast_zib}, {"a.txt", "-> jinde/a.txt"}, {"jinde/a.txt", "old"}},
+             per_file(lines{"a.zib --> a.txt"} + question("a.txt", "Pripojit na konec.")),
+             {{"jinde/a.txt", "old" + cast_txt}},
+             {.keys = {"2"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(DanglingLink, Transcript, testing::ValuesIn(dangling_link_cases), name_of);
+
 TEST(WriteFailure, ReportedWhenTheOutputClosesAndTheRunEnds)
 {
     if (under_wine())

@@ -6,6 +6,10 @@
 #include "e2e_stop_cases.hpp"
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -121,6 +125,125 @@ TEST(StoppedRun, ASignalIgnoredAtTheStartStaysIgnored)
         EXPECT_EQ(result.exit_status, 0) << describe(result);
         EXPECT_EQ(escaped(result.console), escaped(console_of(per_file({"b.zib --> b.txt"}))));
         EXPECT_TRUE(read_bytes(dir.path / "b.txt") == big_txt);
+    }
+}
+
+// Two runs at once on one output. The second comes while the first writes
+// (slowed down by the fault library), is refused at the open that its
+// answer asks for, and changes nothing; the first then ends, stopped or
+// complete, and leaves its output as if it had run alone: a stop of the
+// first undoes nothing of the second's, and no blocks interleave.
+struct two_runs_case {
+    const char* why;
+    tree files;
+    std::vector<std::string> first, first_keys;
+    std::string grown;  // the first run's output
+    std::uintmax_t grown_from;
+    std::vector<std::string> second, second_keys;
+    lines second_console;  // after the banner
+    tree after_end;        // what the first run, complete, leaves different
+};
+
+void PrintTo(const two_runs_case& c, std::ostream* os)
+{
+    *os << c.why;
+}
+
+const two_runs_case two_runs_cases[] = {
+    {"merged append",
+     {{"big.zib", big_zib}, {"b.zib", cast_zib}, {"log.txt", "old"}},
+     {"big.zib", "log.txt"},
+     {"2"},
+     "log.txt",
+     3,
+     {"b.zib", "log.txt"},
+     {"2"},
+     merged("log.txt", question("log.txt", "Pripojit na konec.") + lines{"Chyba. Nelze pripojit na konec."}, false),
+     {{"log.txt", "old" + big_txt}}},
+    {"per-file overwrite",
+     {{"big.zib", big_zib}},
+     {"big.zib"},
+     {},
+     "big.txt",
+     0,
+     {"big.zib"},
+     {"1"},
+     per_file(lines{"big.zib --> big.txt"} + question("big.txt", "Prepsat.") + lines{"Chyba. Nelze prepsat."}, false),
+     {{"big.txt", big_txt}}},
+};
+
+class TwoRuns : public testing::TestWithParam<two_runs_case> {};
+
+TEST_P(TwoRuns, TheSecondIsRefusedAndTheFirstEndsAsIfAlone)
+{
+    if (under_wine())
+        GTEST_SKIP() << "the fault library keeps the first run busy";
+    const two_runs_case& c = GetParam();
+    for (const int signal : {SIGTERM, 0}) {
+        SCOPED_TRACE(signal == 0 ? "the first completes" : "the first is stopped");
+        scratch_dir dir;
+        make_tree(dir.path, c.files);
+        run_result second;
+        const std::function<void()> second_run = [&] {
+            run_options options;
+            options.args = c.second;
+            options.keys = c.second_keys;
+            second = run_converter(dir.path, options);
+        };
+        run_options options;
+        options.args = c.first;
+        options.keys = c.first_keys;
+        options.environment = with_faults({"ZODIDEZI_FAULT_SLOW=" + c.grown + "@40"});
+        options.stop = stop_plan{c.grown, c.grown_from + 1, signal, "", second_run};
+        const run_result first = run_converter(dir.path, options);
+        EXPECT_EQ(escaped(second.console), escaped(console_of(c.second_console))) << describe(second);
+        EXPECT_EQ(second.exit_status, 1);
+        EXPECT_EQ(first.exit_status, signal == 0 ? 0 : 128 + signal) << describe(first);
+        tree expected = c.files;
+        if (signal == 0)
+            for (const auto& [name, content] : c.after_end)
+                expected[name] = content;
+        EXPECT_EQ(shown_short(read_tree(dir.path)), shown_short(expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, TwoRuns, testing::ValuesIn(two_runs_cases),
+                         [](const testing::TestParamInfo<two_runs_case>& tested) {
+                             return case_name(tested.param.why);
+                         });
+
+// The output stood at the question but was gone when the key came: the
+// answer's open made it anew, so a stop or a failure removes it, whichever
+// way the answer opened it.
+TEST(StoppedRun, AnOutputThatTheAnswerMadeAnewIsRemoved)
+{
+    if (under_wine())
+        GTEST_SKIP() << "POSIX signals and the fault library";
+    const std::string failed = "Chyba pri zapisu do vystupniho souboru b.txt.";
+    for (const char* key : {"1", "2"}) {
+        for (const bool stopped : {true, false}) {
+            SCOPED_TRACE(std::string("key ") + key + (stopped ? ", stopped" : ", a write fails"));
+            scratch_dir dir;
+            make_tree(dir.path, {{"b.zib", big_zib}, {"b.txt", "old"}});
+            run_options options;
+            options.args = {"b.zib"};
+            options.keys = {key};
+            options.at_question = [&] { fs::remove(dir.path / "b.txt"); };
+            if (stopped) {
+                options.environment = with_faults({"ZODIDEZI_FAULT_SLOW=b.txt@40"});
+                // Beyond the old text: once the new file has grown.
+                options.stop = stop_plan{"b.txt", 4, SIGTERM};
+            } else {
+                options.environment = with_faults({"ZODIDEZI_FAULT_WRITE=b.txt@300000"});
+            }
+            const run_result result = run_converter(dir.path, options);
+            const lines answered = lines{"b.zib --> b.txt"}
+                                 + question("b.txt", key == std::string("1") ? "Prepsat." : "Pripojit na konec.");
+            EXPECT_EQ(escaped(result.console),
+                      escaped(console_of(per_file(stopped ? answered : answered + lines{failed}, false))));
+            EXPECT_EQ(result.exit_status, stopped ? 128 + SIGTERM : 1) << describe(result);
+            EXPECT_EQ(shown_short(read_tree(dir.path)), shown_short({{"b.zib", big_zib}}));
+        }
     }
 }
 

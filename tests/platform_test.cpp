@@ -24,6 +24,7 @@ struct open_case {
     const char* existing;  // nullptr: nothing at the path
     bool opens;
     std::string content_after;  // after "x\n" is written, when it opens: the bytes as given
+    bool created;               // by this open, so that a failure would remove it
 };
 
 void PrintTo(const open_case& c, std::ostream* os)
@@ -44,6 +45,7 @@ TEST_P(OutputWays, OpenWriteAndLeaveTheRightBytes)
     output_stream out;
     ASSERT_EQ(output_open(out, here, "out.txt", c.way), c.opens ? 1 : 0) << c.why;
     EXPECT_EQ(out.failed, !c.opens);
+    EXPECT_TRUE(!c.opens || out.created == c.created) << c.why;
     output_write(out, "x\n");
     EXPECT_EQ(output_close(out), c.opens ? 1 : 0);
     EXPECT_EQ(escaped(read_bytes(path)), escaped(c.content_after)) << c.why;
@@ -51,12 +53,13 @@ TEST_P(OutputWays, OpenWriteAndLeaveTheRightBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, OutputWays,
-    testing::Values(open_case{"create new makes a file", open_way::create_new, nullptr, true, "x\n"},
-                    open_case{"create new leaves an existing file alone", open_way::create_new, "old", false, "old"},
-                    open_case{"overwrite cuts the old content", open_way::overwrite, "old", true, "x\n"},
-                    open_case{"overwrite creates", open_way::overwrite, nullptr, true, "x\n"},
-                    open_case{"append keeps a last 0x1A", open_way::append, "old\x1A", true, "old\x1Ax\n"},
-                    open_case{"append creates", open_way::append, nullptr, true, "x\n"}),
+    testing::Values(open_case{"create new makes a file", open_way::create_new, nullptr, true, "x\n", true},
+                    open_case{"create new leaves an existing file alone", open_way::create_new, "old", false, "old",
+                              false},
+                    open_case{"overwrite cuts the old content", open_way::overwrite, "old", true, "x\n", false},
+                    open_case{"overwrite creates", open_way::overwrite, nullptr, true, "x\n", true},
+                    open_case{"append keeps a last 0x1A", open_way::append, "old\x1A", true, "old\x1Ax\n", false},
+                    open_case{"append creates", open_way::append, nullptr, true, "x\n", true}),
     [](const testing::TestParamInfo<open_case>& tested) { return case_name(tested.param.why); });
 
 TEST(OutputOpen, NewFileIsWritableAndOpenStreamIsNotReopened)
@@ -82,47 +85,107 @@ TEST(OutputOpen, RefusesDirectoriesLinksAndAbsentFolders)
     const folder missing = opened_folder(dir.path / "missing");
     fs::create_directory(dir.path / "dir.txt");
     fs::create_symlink(dir.path / "nowhere", dir.path / "link.txt");
+    fs::create_symlink(dir.path / "no_folder" / "x", dir.path / "deep.txt");
     for (open_way way : {open_way::create_new, open_way::overwrite, open_way::append}) {
         native_file file = no_file;
-        EXPECT_EQ(file_open_output(here, "dir.txt", way, file), 0);
-        EXPECT_EQ(file_open_output(missing, "a.txt", way, file), 0);
+        bool created = false;
+        EXPECT_EQ(file_open_output(here, "dir.txt", way, file, created), 0);
+        EXPECT_EQ(file_open_output(missing, "a.txt", way, file, created), 0);
+        // A link whose target is missing names a file that nobody chose.
+        EXPECT_EQ(file_open_output(here, "link.txt", way, file, created), 0);
+        EXPECT_EQ(file_open_output(here, "deep.txt", way, file, created), 0);
+        EXPECT_FALSE(fs::exists(dir.path / "nowhere"));
     }
-    native_file file = no_file;
-    EXPECT_EQ(file_open_output(here, "link.txt", open_way::create_new, file), 0);
-    EXPECT_FALSE(fs::exists(dir.path / "nowhere"));
 }
 
-// Putting an output back: a new one goes, an appended one is cut back, also
-// after its close; only the file it was, and an appended one that someone
-// else has shortened meanwhile is not made longer with zero bytes.
+// An output is this run's alone until it is closed: another open for writing
+// is refused, and an overwrite refused so has not cut the file. A link to an
+// existing file is that file, and so is its lock. The locks belong to the
+// open file, not to the process, so two opens in one process hold each other
+// off as two runs do.
+TEST(OutputLock, ASecondOpenIsRefusedAndCutsNothing)
+{
+    scratch_dir dir;
+    const folder here = opened_folder(dir.path);
+    write_bytes(dir.path / "a.txt", "old");
+    fs::create_symlink("a.txt", dir.path / "l.txt");
+    native_file first = no_file;
+    bool created = true;
+    ASSERT_EQ(file_open_output(here, "a.txt", open_way::append, first, created), 1);
+    EXPECT_FALSE(created);
+    for (const char* name : {"a.txt", "l.txt"})
+        for (open_way way : {open_way::overwrite, open_way::append}) {
+            native_file second = no_file;
+            EXPECT_EQ(file_open_output(here, name, way, second, created), 0) << name;
+        }
+    EXPECT_EQ(read_bytes(dir.path / "a.txt"), "old");
+    const file_identity none{};
+    native_file again = no_file;
+    file_identity id{};
+    std::uint64_t length = 0;
+    ASSERT_EQ(file_identity_of(first, id, length), 1);
+    EXPECT_EQ(file_reopen_output(here, "a.txt", id, again), 0) << "still held";
+    ASSERT_EQ(file_close(first), 1);
+    EXPECT_EQ(file_reopen_output(here, "a.txt", none, again), 0) << "another file";
+    ASSERT_EQ(file_reopen_output(here, "a.txt", id, again), 1);
+    native_file second = no_file;
+    EXPECT_EQ(file_open_output(here, "a.txt", open_way::overwrite, second, created), 0) << "held again";
+    ASSERT_EQ(file_close(again), 1);
+    ASSERT_EQ(file_open_output(here, "l.txt", open_way::overwrite, second, created), 1) << "let go";
+    EXPECT_FALSE(created);
+    EXPECT_EQ(read_bytes(dir.path / "a.txt"), "");
+    file_close(second);
+    EXPECT_EQ(fs::read_symlink(dir.path / "l.txt"), "a.txt");
+}
+
+// Devices and FIFOs are written as before: a second writer is no harm there.
+TEST(OutputLock, DevicesAndFifosGoUnlocked)
+{
+    scratch_dir dir;
+    const folder root = opened_folder("/dev");
+    const folder here = opened_folder(dir.path);
+    ASSERT_EQ(::mkfifo((dir.path / "f.txt").c_str(), 0600), 0);
+    const int reader = ::open((dir.path / "f.txt").c_str(), O_RDONLY | O_NONBLOCK);
+    native_file first = no_file, second = no_file, third = no_file, fourth = no_file;
+    bool created = true;
+    ASSERT_EQ(file_open_output(root, "null", open_way::overwrite, first, created), 1);
+    EXPECT_EQ(file_open_output(root, "null", open_way::append, second, created), 1);
+    EXPECT_FALSE(created);
+    ASSERT_EQ(file_open_output(here, "f.txt", open_way::overwrite, third, created), 1);
+    EXPECT_EQ(file_open_output(here, "f.txt", open_way::append, fourth, created), 1);
+    for (native_file file : {first, second, third, fourth})
+        file_close(file);
+    ::close(reader);
+}
+
+// Putting an output back through its open file: a new one goes, an
+// appended one is cut back; only the file it was, and an appended one that
+// someone else has shortened meanwhile is not made longer with zero bytes.
 TEST(OutputBack, RemovedOrCutBackOnlyWhereItWas)
 {
     scratch_dir dir;
     const folder here = opened_folder(dir.path);
     write_bytes(dir.path / "a.txt", "old\x1A");
-    file_identity appended{};
     native_file file = no_file;
-    std::uint64_t length = 0;
-    ASSERT_EQ(file_open_output(here, "a.txt", open_way::append, file), 1);
-    ASSERT_EQ(file_identity_of(file, appended, length), 1);
+    bool created = true;
+    ASSERT_EQ(file_open_output(here, "a.txt", open_way::append, file, created), 1);
     ASSERT_EQ(file_write(file, reinterpret_cast<const unsigned char*>("new"), 3), 1);
-    ASSERT_EQ(file_close(file), 1);
-    EXPECT_EQ(file_cut(here, "a.txt", appended, length), 1);
+    EXPECT_EQ(file_cut(here, "a.txt", file, 4), 1);
     EXPECT_EQ(read_bytes(dir.path / "a.txt"), "old\x1A");
-
     fs::resize_file(dir.path / "a.txt", 1);
-    EXPECT_EQ(file_cut(here, "a.txt", appended, length), 1);
+    EXPECT_EQ(file_cut(here, "a.txt", file, 4), 1);
     EXPECT_EQ(read_bytes(dir.path / "a.txt"), "o") << "shortened meanwhile: left as it is";
-
-    file_identity created{};
-    ASSERT_EQ(file_open_output(here, "b.txt", open_way::create_new, file), 1);
-    ASSERT_EQ(file_identity_of(file, created, length), 1);
     ASSERT_EQ(file_close(file), 1);
-    EXPECT_EQ(file_remove(here, "a.txt", created), 0) << "another file of that name stays";
-    EXPECT_EQ(file_cut(here, "a.txt", created, 0), 0);
-    EXPECT_EQ(read_bytes(dir.path / "a.txt"), "o");
-    EXPECT_EQ(file_remove(here, "b.txt", created), 1);
-    EXPECT_FALSE(fs::exists(dir.path / "b.txt"));
+
+    ASSERT_EQ(file_open_output(here, "b.txt", open_way::create_new, file, created), 1);
+    EXPECT_TRUE(created);
+    fs::rename(dir.path / "b.txt", dir.path / "c.txt");
+    write_bytes(dir.path / "b.txt", "another");
+    EXPECT_EQ(file_remove(here, "b.txt", file), 0) << "another file of that name stays";
+    EXPECT_EQ(read_bytes(dir.path / "b.txt"), "another");
+    EXPECT_EQ(file_remove(here, "c.txt", file), 1);
+    EXPECT_FALSE(fs::exists(dir.path / "c.txt"));
+    file_close(file);
 }
 
 TEST(SourceOpen, OnlyRegularFilesAndNeverBlocks)

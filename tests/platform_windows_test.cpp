@@ -54,21 +54,49 @@ int write_text(native_file file, const std::string& bytes)
     return file_write(file, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
-TEST(FileRemove, NewOutputGoesWhenItClosesAlsoWhileASourceReadsIt)
+TEST(FileRemove, NewOutputGoesAlsoWhileASourceReadsIt)
 {
     scratch_folder dir;
     native_file output = no_file;
-    ASSERT_EQ(file_open_output(dir.in, "a.txt", open_way::create_new, output), 1);
+    bool created = false;
+    ASSERT_EQ(file_open_output(dir.in, "a.txt", open_way::create_new, output, created), 1);
+    EXPECT_TRUE(created);
     ASSERT_EQ(write_text(output, "x"), 1);
     native_file source = no_file;
     file_identity id;
     ASSERT_EQ(file_open_source(dir.in, "a.txt", source, id), 1) << "a source shares deleting with a new output";
-    file_identity created;
-    std::uint64_t length = 0;
-    ASSERT_EQ(file_identity_of(output, created, length), 1);
-    EXPECT_EQ(file_remove(dir.in, "a.txt", created), 1);
+    EXPECT_EQ(file_remove(dir.in, "a.txt", output), 1);
     file_close(source);
     file_close(output);
+    EXPECT_FALSE(fs::exists(dir.path / "a.txt"));
+}
+
+// A program that does not share deleting cannot hold a new output open, so
+// that nothing keeps a failed one from going; an existing output is shared
+// as before.
+TEST(FileRemove, ANewOutputCannotBeHeldWithoutDeleteSharing)
+{
+    scratch_folder dir;
+    dir.write("old.txt", "old");
+    native_file created_output = no_file, existing_output = no_file;
+    bool created = false;
+    ASSERT_EQ(file_open_output(dir.in, "a.txt", open_way::create_new, created_output, created), 1);
+    ASSERT_EQ(file_open_output(dir.in, "old.txt", open_way::append, existing_output, created), 1);
+    EXPECT_FALSE(created);
+    const DWORD read_write = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const HANDLE viewer = ::CreateFileW((dir.path / "a.txt").c_str(), GENERIC_READ, read_write, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(viewer, INVALID_HANDLE_VALUE);
+    const HANDLE reader = ::CreateFileW((dir.path / "old.txt").c_str(), GENERIC_READ, read_write, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    if (viewer != INVALID_HANDLE_VALUE)
+        ::CloseHandle(viewer);
+    if (reader != INVALID_HANDLE_VALUE)
+        ::CloseHandle(reader);
+    EXPECT_EQ(file_remove(dir.in, "a.txt", created_output), 1);
+    file_close(created_output);
+    file_close(existing_output);
     EXPECT_FALSE(fs::exists(dir.path / "a.txt"));
 }
 
@@ -77,19 +105,47 @@ TEST(FileCut, AppendedBytesAreTakenBack)
     scratch_folder dir;
     dir.write("a.txt", "old\x1A");
     native_file output = no_file;
-    ASSERT_EQ(file_open_output(dir.in, "a.txt", open_way::append, output), 1);
+    bool created = true;
+    ASSERT_EQ(file_open_output(dir.in, "a.txt", open_way::append, output, created), 1);
+    EXPECT_FALSE(created);
     file_identity id;
     std::uint64_t length = 0;
     ASSERT_EQ(file_identity_of(output, id, length), 1);
     EXPECT_EQ(length, 4u);
     ASSERT_EQ(write_text(output, "new"), 1);
-    EXPECT_EQ(file_cut(dir.in, "a.txt", id, length), 1);
+    EXPECT_EQ(file_cut(dir.in, "a.txt", output, length), 1);
     ASSERT_EQ(write_text(output, "!"), 1) << "writes still land at the end";
-    file_close(output);
     EXPECT_EQ(dir.read("a.txt"), "old\x1A!");
     fs::resize_file(dir.path / "a.txt", 1);
-    EXPECT_EQ(file_cut(dir.in, "a.txt", id, length), 1);
+    EXPECT_EQ(file_cut(dir.in, "a.txt", output, length), 1);
     EXPECT_EQ(dir.read("a.txt"), "o") << "shortened meanwhile: not made longer";
+    file_close(output);
+}
+
+// An output is this run's alone until it is closed: a second open for
+// writing is refused and cuts nothing; the lock binds no byte of the data.
+TEST(OutputLock, ASecondOpenIsRefusedAndReadersStillRead)
+{
+    scratch_folder dir;
+    dir.write("a.txt", "old");
+    native_file first = no_file, second = no_file;
+    bool created = true;
+    ASSERT_EQ(file_open_output(dir.in, "a.txt", open_way::append, first, created), 1);
+    ASSERT_EQ(write_text(first, "new"), 1);
+    for (open_way way : {open_way::overwrite, open_way::append})
+        EXPECT_EQ(file_open_output(dir.in, "a.txt", way, second, created), 0);
+    EXPECT_EQ(dir.read("a.txt"), "oldnew");
+    file_identity id;
+    std::uint64_t length = 0;
+    ASSERT_EQ(file_identity_of(first, id, length), 1);
+    EXPECT_EQ(file_reopen_output(dir.in, "a.txt", id, second), 0) << "still held";
+    file_close(first);
+    ASSERT_EQ(file_reopen_output(dir.in, "a.txt", id, second), 1);
+    file_close(second);
+    ASSERT_EQ(file_open_output(dir.in, "a.txt", open_way::overwrite, second, created), 1);
+    EXPECT_FALSE(created);
+    file_close(second);
+    EXPECT_EQ(dir.read("a.txt"), "");
 }
 
 TEST(FileRead, EndIsZeroAndAFailedReadIsMinusOne)
@@ -104,7 +160,8 @@ TEST(FileRead, EndIsZeroAndAFailedReadIsMinusOne)
     EXPECT_EQ(file_read(source, buffer, sizeof buffer), 0);
     file_close(source);
     native_file output = no_file;
-    ASSERT_EQ(file_open_output(dir.in, "b.txt", open_way::create_new, output), 1);
+    bool created = false;
+    ASSERT_EQ(file_open_output(dir.in, "b.txt", open_way::create_new, output, created), 1);
     EXPECT_EQ(file_read(output, buffer, sizeof buffer), -1) << "a handle without read access";
     file_close(output);
 }
@@ -134,7 +191,8 @@ TEST(FindEntries, OwnEntriesAsWindowsDeliversThem)
     folder_open(utf8_from_wide(dir.path.wstring()) + "\\none\\", names_are::found, missing);
     EXPECT_TRUE(find_entries(missing, "*").empty());
     native_file file = no_file;
-    EXPECT_EQ(file_open_output(missing, "a.txt", open_way::overwrite, file), 0);
+    bool created = false;
+    EXPECT_EQ(file_open_output(missing, "a.txt", open_way::overwrite, file, created), 0);
 }
 
 TEST(Names, UnicodeAndLoneSurrogatesGoBothWays)

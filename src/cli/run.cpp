@@ -56,6 +56,7 @@ const std::string merge_separator = repeated(line_end, 3) + std::string(32, '-')
 constexpr std::string_view same_file_message = "Vystupni soubor je totozny se vstupnim, preskakuji.";
 constexpr std::string_view write_failed = "Chyba pri zapisu do vystupniho souboru ";
 constexpr std::string_view read_failed = "Chyba pri cteni vstupniho souboru ";
+constexpr std::string_view only_emptied = " Vystupni soubor nelze odstranit, zustal prazdny.";
 
 // How a run ends, for scripts and batch files; a stop ends it by the stop.
 constexpr int status_complete = 0;  // "Ok.", or the usage or the version asked for
@@ -123,8 +124,8 @@ int end_with_failure(run_state& state, std::string_view message, const std::stri
 {
     if (interrupt_requested())
         return stop_run(state);
-    output_abandon(state.output);
-    console_line(message, path, ".");
+    const int back = output_abandon(state.output);
+    console_line(message, path, ".", back ? "" : only_emptied);
     return 0;
 }
 

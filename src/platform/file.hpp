@@ -104,9 +104,21 @@ inline folder::~folder()
 // blocks.
 int file_open_source(const folder& in, const std::string& name, native_file& file, file_identity& id);
 
-// 1 and the file when `name` opens for writing only, in the given way. A
-// file created so is readable and writable by its owner.
-int file_open_output(const folder& in, const std::string& name, open_way way, native_file& file);
+// 1 and the file when `name` opens for writing only, in the given way, as
+// this run's alone: a regular file is locked before any byte of it changes
+// (an overwrite cuts it to length 0 only then), and a second run that wants
+// it meanwhile is refused, not kept waiting. The lock lies on one byte at
+// `lock_offset`, where no data lies, so that other programs still read and
+// write the file. A device, a FIFO or a file system without locks goes
+// unlocked. No open creates a file through a symbolic link: an overwrite or
+// an append of a link whose target is missing fails. `created` tells whether
+// this open made the file; one made so is readable and writable by its
+// owner.
+int file_open_output(const folder& in, const std::string& name, open_way way, native_file& file, bool& created);
+
+// The byte that outputs are locked on: the top of the offset space, which no
+// file reaches.
+constexpr std::uint64_t lock_offset = 0x7FFF'FFFF'FFFF'FFFE;
 
 // The count of bytes read into `buffer`: 0 at the end of the file, -1 when
 // the read failed.
@@ -125,13 +137,20 @@ int file_identity_of(native_file file, file_identity& id, std::uint64_t& length)
 // regular file.
 int name_identity(const folder& in, const std::string& name, file_identity& id);
 
-// Undoing an output that failed, while it is open or after its close. 1 when
-// `name` still names the file `id` (created by this run) and is removed.
-int file_remove(const folder& in, const std::string& name, const file_identity& id);
+// Putting back an output that failed, through its open and locked file, so
+// that no other run can have taken it in between. 1 when `file`, which this
+// run created as `name`, is removed: that file, and not another that has
+// taken its name meanwhile.
+int file_remove(const folder& in, const std::string& name, native_file file);
 
-// 1 when `name` still names the file `id` (opened for append) and is cut
-// back to `length` bytes.
-int file_cut(const folder& in, const std::string& name, const file_identity& id, std::uint64_t length);
+// 1 when `file`, opened as `name` (for append), is cut back to `length`
+// bytes. A file that someone else has made shorter meanwhile stays so.
+int file_cut(const folder& in, const std::string& name, native_file file, std::uint64_t length);
+
+// 1 and the file, open for writing and locked again, when `name` still names
+// the file `id`: an output whose close failed, and so let its lock go, to be
+// put back.
+int file_reopen_output(const folder& in, const std::string& name, const file_identity& id, native_file& file);
 
 // The length of the drive prefix that a typed path begins with, which
 // belongs to its directory part even with no separator after it: "C:" on

@@ -47,7 +47,7 @@ output_stream::~output_stream()
 
 int output_open(output_stream& output, const folder& in, const std::string& name, open_way way)
 {
-    if (output.in != nullptr || !file_open_output(in, name, way, output.file)) {
+    if (output.in != nullptr || !file_open_output(in, name, way, output.file, output.created)) {
         output.failed = true;
         return 0;
     }
@@ -120,19 +120,27 @@ int output_close(output_stream& output)
     return 1;
 }
 
-void output_abandon(output_stream& output)
+int output_abandon(output_stream& output)
 {
     if (output.in == nullptr)
-        return;
-    if (output.way == open_way::overwrite)
+        return 1;
+    if (!output.created && output.way == open_way::overwrite)
         output_flush(output);
     output.used = 0;
+    // A close that failed let the lock go with the file: it is taken again,
+    // unless someone else has the file by now.
+    if (output.identified && output.file == no_file)
+        file_reopen_output(*output.in, output.name, output.id, output.file);
+    bool emptied = false;
+    if (output.identified && output.file != no_file) {
+        if (output.created && !file_remove(*output.in, output.name, output.file))
+            emptied = file_cut(*output.in, output.name, output.file, 0);
+        else if (!output.created && output.way == open_way::append)
+            file_cut(*output.in, output.name, output.file, output.length_before);
+    }
     if (output.file != no_file)
         file_close(output.file);
     output.file = no_file;
-    if (output.identified && output.way == open_way::create_new)
-        file_remove(*output.in, output.name, output.id);
-    if (output.identified && output.way == open_way::append)
-        file_cut(*output.in, output.name, output.id, output.length_before);
     output.in = nullptr;
+    return !emptied;
 }

@@ -74,6 +74,7 @@ struct output_stream {
     const folder* in = nullptr;
     std::string name;
     open_way way = open_way::create_new;
+    bool created = false;  // by this run's own open, in whichever way
     // A device that the user named (con, nul) has none: there is nothing of
     // it to remove or to cut.
     bool identified = false;
@@ -118,11 +119,12 @@ int output_flush(output_stream& output);
 int output_close(output_stream& output);
 
 // Puts an output whose writing, close or source failed, or whose run was
-// stopped, back to what it was before, open or closed: created new, it is
-// removed; opened for append, it is cut back to its old length. An
-// overwritten output gave its old content up with the answer, and keeps
-// what reaches it.
-void output_abandon(output_stream& output);
+// stopped, back to what it was before, open or closed, while it is still
+// this run's alone: one that this run's open created is removed; an existing
+// one opened for append is cut back to its old length. An overwritten
+// output gave its old content up with the answer, and keeps what reaches
+// it. 0 when a created output could not be removed and was emptied instead.
+int output_abandon(output_stream& output);
 
 // Writes out the whole blocks that the buffer holds.
 void output_write_blocks(output_stream& output);

@@ -1,7 +1,9 @@
-// POSIX files: create new is O_CREAT|O_EXCL, overwrite O_TRUNC, append
-// O_APPEND, new files get 0666 less the umask. Nothing is locked. Files are
-// opened relative to their folder's descriptor, so no path is ever longer
-// than one name.
+// POSIX files: create new is O_CREAT|O_EXCL, overwrite an ftruncate once the
+// lock is held, append O_APPEND; new files get 0666 less the umask. An output
+// is locked with an open-file-description lock (F_OFD_SETLK), which reaches
+// NFS and goes with the descriptor, not with the process. Files are opened
+// relative to their folder's descriptor, so no path is ever longer than one
+// name.
 #include "platform/file.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/posix/path.hpp"
@@ -55,6 +57,46 @@ int open_without_blocking(const folder& in, const std::string& name, int flags, 
     }
     file = fd;
     return 1;
+}
+
+// The existing file, opened as it is (a link to an existing file is followed),
+// or else a new one, created exclusively: O_EXCL creates nothing through a
+// link whose target is missing. A name that comes or goes in between is
+// looked at once more.
+int open_or_create(const folder& in, const std::string& name, int flags, int& fd, bool& created)
+{
+    for (int round = 0; round < 2; ++round) {
+        native_file opened = no_file;
+        if (open_without_blocking(in, name, flags, opened)) {
+            fd = descriptor(opened);
+            created = false;
+            return 1;
+        }
+        if (errno != ENOENT)
+            return 0;
+        fd = open_in(in, name.c_str(), flags | O_CREAT | O_EXCL | O_NOCTTY);
+        if (fd >= 0) {
+            created = true;
+            return 1;
+        }
+        if (errno != EEXIST)
+            return 0;
+    }
+    return 0;
+}
+
+// 0 when another run holds the output; a file system without such locks
+// (or without any) lets it go unlocked.
+int lock_output(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(lock_offset);
+    lock.l_len = 1;
+    if (retry_on_interrupt([&] { return ::fcntl(fd, F_OFD_SETLK, &lock); }) == 0)
+        return 1;
+    return errno != EAGAIN && errno != EACCES;
 }
 
 // The directory one name at a time: each step is short, however long the
@@ -130,21 +172,27 @@ int file_open_source(const folder& in, const std::string& name, native_file& fil
     return 1;
 }
 
-int file_open_output(const folder& in, const std::string& name, open_way way, native_file& file)
+int file_open_output(const folder& in, const std::string& name, open_way way, native_file& file, bool& created)
 {
-    switch (way) {
-    case open_way::create_new: {
+    int fd = -1;
+    created = way == open_way::create_new;
+    if (created) {
         // Only a new regular file comes of it: nothing that could block.
-        const int fd = open_in(in, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY);
-        if (fd < 0)
-            return 0;
-        file = fd;
-        return 1;
+        fd = open_in(in, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY);
+    } else if (!open_or_create(in, name, way == open_way::append ? O_WRONLY | O_APPEND : O_WRONLY, fd, created)) {
+        return 0;
     }
-    case open_way::overwrite: return open_without_blocking(in, name, O_WRONLY | O_CREAT | O_TRUNC, file);
-    case open_way::append: return open_without_blocking(in, name, O_WRONLY | O_CREAT | O_APPEND, file);
+    if (fd < 0)
+        return 0;
+    struct stat status;
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    // A file that another run has locked is left as that run has it.
+    if (regular && (!lock_output(fd) || (way == open_way::overwrite && !created && ::ftruncate(fd, 0) != 0))) {
+        ::close(fd);
+        return 0;
     }
-    return 0;
+    file = fd;
+    return 1;
 }
 
 std::ptrdiff_t file_read(native_file file, unsigned char* buffer, std::size_t size)
@@ -191,31 +239,40 @@ int name_identity(const folder& in, const std::string& name, file_identity& id)
     return 1;
 }
 
-int file_remove(const folder& in, const std::string& name, const file_identity& id)
+int file_remove(const folder& in, const std::string& name, native_file file)
 {
     // Only the file that this run created: not whatever has taken its name.
     struct stat named;
-    file_identity named_id;
-    if (!in.open || ::fstatat(descriptor(in.handle), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    struct stat opened;
+    if (!in.open || ::fstat(descriptor(file), &opened) != 0
+        || ::fstatat(descriptor(in.handle), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return 0;
-    identity_from(named, named_id);
-    return same_file(named_id, id) && ::unlinkat(descriptor(in.handle), name.c_str(), 0) == 0;
+    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino
+        && ::unlinkat(descriptor(in.handle), name.c_str(), 0) == 0;
 }
 
-// The name is opened again, also while the output is open: after a failed
-// close there is no descriptor left to cut.
-int file_cut(const folder& in, const std::string& name, const file_identity& id, std::uint64_t length)
+int file_cut(const folder&, const std::string&, native_file file, std::uint64_t length)
+{
+    struct stat status;
+    if (::fstat(descriptor(file), &status) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(status.st_size) <= length
+        || ::ftruncate(descriptor(file), static_cast<off_t>(length)) == 0;
+}
+
+int file_reopen_output(const folder& in, const std::string& name, const file_identity& id, native_file& file)
 {
     const int fd = open_in(in, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return 0;
     file_identity opened{};
-    std::uint64_t now = 0;
-    // A file that someone else has made shorter meanwhile is not made longer.
-    const int cut = file_identity_of(fd, opened, now) && same_file(opened, id)
-                 && (now <= length || ::ftruncate(fd, static_cast<off_t>(length)) == 0);
-    ::close(fd);
-    return cut;
+    std::uint64_t length = 0;
+    if (!file_identity_of(fd, opened, length) || !same_file(opened, id) || !lock_output(fd)) {
+        ::close(fd);
+        return 0;
+    }
+    file = fd;
+    return 1;
 }
 
 std::size_t drive_prefix_length(const std::string&)

@@ -1,12 +1,15 @@
 // Windows files, the mapping of posix/file.cpp: create new is CREATE_NEW,
-// overwrite OPEN_ALWAYS and a cut to length 0, append OPEN_ALWAYS with
-// FILE_APPEND_DATA only, so every write lands at the end and nothing looks
-// for an end-of-file marker. Nobody is denied reading or writing. A folder of
-// typed names is its path as typed, and each file is opened by that path and
-// its bare name, as the Win32 rules read them. A folder of found names is the
-// full path that its directory part names, taken once; each file in it is
-// opened literally, in the extended form, so that a name with a last dot or
-// blank, or a device's name (aux.zib, nul.zib, con.txt), is that file.
+// overwrite and append open the existing file (or else create it new) and
+// lock it before an overwrite cuts it to length 0; append asks for
+// FILE_APPEND_DATA and not FILE_WRITE_DATA, so every write lands at the end
+// and nothing looks for an end-of-file marker. The lock is LockFileEx on one
+// byte far past any data: Windows' locks bind reads and writes, and this one
+// binds none. Nobody is denied reading or writing. A folder of typed names is
+// its path as typed, and each file is opened by that path and its bare name,
+// as the Win32 rules read them. A folder of found names is the full path
+// that its directory part names, taken once; each file in it is opened
+// literally, in the extended form, so that a name with a last dot or blank,
+// or a device's name (aux.zib, nul.zib, con.txt), is that file.
 #include "platform/file.hpp"
 #include "platform/windows/file_id.hpp"
 #include "platform/windows/path.hpp"
@@ -18,6 +21,10 @@ namespace {
 // Sharing deleting too denies nothing, and lets a failed output be removed
 // while it is still open.
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// FileDispositionInfoEx, which mingw-w64's headers hide behind a version
+// test that no _WIN32_WINNT meets.
+constexpr auto disposition_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
 
 HANDLE handle_of(native_file file)
 {
@@ -58,6 +65,57 @@ HANDLE open_in(const folder& in, const std::string& name, DWORD access, DWORD sh
     const std::wstring path =
         in.names == names_are::found ? literal_path(wide_from_utf8(in.path + name)) : system_path(in.path + name);
     return ::CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+}
+
+// CREATE_NEW with FILE_FLAG_OPEN_REPARSE_POINT: a link of that name,
+// whether its target exists or not, is a name that exists, so nothing is
+// created through it. A file that this run creates may be deleted by it,
+// so that no other program can keep it from going after a failure: one
+// that does not share deleting cannot open it while it is written. Where
+// deleting is not granted, the file is created without.
+HANDLE create_exclusively(const folder& in, const std::string& name, DWORD access)
+{
+    constexpr DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    const HANDLE handle = open_in(in, name, access | DELETE, share_all, CREATE_NEW, flags);
+    if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_ACCESS_DENIED)
+        return handle;
+    return open_in(in, name, access, share_all, CREATE_NEW, flags);
+}
+
+// The existing file, a link to an existing file followed, or else a new one.
+// A link whose target is missing is neither: it fails both ways. A name
+// that comes or goes in between is looked at once more.
+HANDLE open_or_create(const folder& in, const std::string& name, DWORD access, bool& created)
+{
+    for (int round = 0; round < 2; ++round) {
+        HANDLE handle = open_in(in, name, access, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+        if (handle != INVALID_HANDLE_VALUE) {
+            created = false;
+            return handle;
+        }
+        if (::GetLastError() != ERROR_FILE_NOT_FOUND)
+            return INVALID_HANDLE_VALUE;
+        handle = create_exclusively(in, name, access);
+        if (handle != INVALID_HANDLE_VALUE) {
+            created = true;
+            return handle;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return INVALID_HANDLE_VALUE;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// 0 when another run holds the output; a file system without byte-range
+// locks lets it go unlocked.
+int lock_output(HANDLE handle)
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(lock_offset);
+    at.OffsetHigh = static_cast<DWORD>(lock_offset >> 32);
+    return ::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)
+        || ::GetLastError() != ERROR_LOCK_VIOLATION;
 }
 
 }  // namespace
@@ -115,21 +173,18 @@ int file_open_source(const folder& in, const std::string& name, native_file& fil
     return take(handle, file);
 }
 
-int file_open_output(const folder& in, const std::string& name, open_way way, native_file& file)
+int file_open_output(const folder& in, const std::string& name, open_way way, native_file& file, bool& created)
 {
-    DWORD access = GENERIC_WRITE;
-    DWORD disposition = CREATE_NEW;
-    switch (way) {
-    case open_way::create_new: break;
-    // CREATE_ALWAYS would refuse hidden and system files; they are cut below.
-    case open_way::overwrite: disposition = OPEN_ALWAYS; break;
-    case open_way::append:
-        access = FILE_APPEND_DATA | SYNCHRONIZE;
-        disposition = OPEN_ALWAYS;
-        break;
-    }
-    const HANDLE handle = open_in(in, name, access, share_all, disposition, FILE_ATTRIBUTE_NORMAL);
-    if (handle != INVALID_HANDLE_VALUE && way == open_way::overwrite && !::SetEndOfFile(handle)) {
+    // LockFileEx wants read or write access to the data: an append handle
+    // may read, which leaves its writes at the end.
+    const DWORD access = way == open_way::append ? FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE : GENERIC_WRITE;
+    created = way == open_way::create_new;
+    const HANDLE handle = created ? create_exclusively(in, name, access) : open_or_create(in, name, access, created);
+    if (handle == INVALID_HANDLE_VALUE)
+        return 0;
+    const bool disk = ::GetFileType(handle) == FILE_TYPE_DISK;
+    // A file that another run has locked is left as that run has it.
+    if (disk && (!lock_output(handle) || (way == open_way::overwrite && !created && !::SetEndOfFile(handle)))) {
         ::CloseHandle(handle);
         return 0;
     }
@@ -186,30 +241,28 @@ int name_identity(const folder& in, const std::string& name, file_identity& id)
     return regular;
 }
 
-// Asked for only now, so that writing a new output needs no DELETE access,
-// which would make every other reader share deleting. The name is marked
-// for deletion only when it still names the output; the file goes when the
+// The handle of a file that this run created has the right to delete it.
+// The extended disposition takes the name away at once, also while another
+// program still has the file open; before Windows 10 the name goes when the
 // last handle closes.
-int file_remove(const folder& in, const std::string& name, const file_identity& id)
+int file_remove(const folder&, const std::string&, native_file file)
 {
-    const HANDLE handle =
-        open_in(in, name, DELETE | FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (handle == INVALID_HANDLE_VALUE)
-        return 0;
-    file_identity named;
-    std::uint64_t ignored = 0;
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = TRUE;
-    const int removed = file_identity_of(reinterpret_cast<native_file>(handle), named, ignored) && same_file(id, named)
-                     && ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
-    ::CloseHandle(handle);
-    return removed;
+    FILE_DISPOSITION_INFO_EX at_once{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
+    if (::SetFileInformationByHandle(handle_of(file), disposition_info_ex, &at_once, sizeof at_once))
+        return 1;
+    FILE_DISPOSITION_INFO on_close{};
+    on_close.DeleteFile = TRUE;
+    return ::SetFileInformationByHandle(handle_of(file), FileDispositionInfo, &on_close, sizeof on_close) != 0;
 }
 
 // The append handle cannot set the end of its file: the name is opened again
 // for writing, and cut only when it still names the same file.
-int file_cut(const folder& in, const std::string& name, const file_identity& id, std::uint64_t length)
+int file_cut(const folder& in, const std::string& name, native_file file, std::uint64_t length)
 {
+    file_identity id;
+    std::uint64_t ignored = 0;
+    if (!file_identity_of(file, id, ignored))
+        return 0;
     const HANDLE handle = open_in(in, name, GENERIC_WRITE, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE)
         return 0;
@@ -222,6 +275,23 @@ int file_cut(const folder& in, const std::string& name, const file_identity& id,
                  && (now <= length || (::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle)));
     ::CloseHandle(handle);
     return cut;
+}
+
+int file_reopen_output(const folder& in, const std::string& name, const file_identity& id, native_file& file)
+{
+    HANDLE handle = open_in(in, name, GENERIC_WRITE | DELETE, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE)
+        handle = open_in(in, name, GENERIC_WRITE, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE)
+        return 0;
+    file_identity opened;
+    std::uint64_t length = 0;
+    if (!file_identity_of(reinterpret_cast<native_file>(handle), opened, length) || !same_file(opened, id)
+        || !lock_output(handle)) {
+        ::CloseHandle(handle);
+        return 0;
+    }
+    return take(handle, file);
 }
 
 std::size_t drive_prefix_length(const std::string& path)
