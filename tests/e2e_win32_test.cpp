@@ -37,6 +37,29 @@ const e2e_case found_name_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(FoundNames, Transcript, testing::ValuesIn(found_name_cases), name_of);
 
+// A typed name of a file that exists exactly is that file, also where the
+// Win32 rules would read its stem as a device and the search would answer
+// with the device, or with a file of the stem's name.
+const e2e_case typed_name_cases[] = {
+    e2e_case{"a typed aux.zib is the file",
+             {"aux.zib"},
+             {{"aux.zib", cast_zib}},
+             per_file({"aux.zib --> aux.txt"}),
+             {{"aux.txt", cast_txt}}},
+    e2e_case{"a typed nul.zib is the file, not the file nul",
+             {"nul.zib"},
+             {{"nul", pes_zib}, {"nul.zib", ruze_zib}},
+             per_file({"nul.zib --> nul.txt"}),
+             {{"nul.txt", ruze_txt}}},
+    e2e_case{"a typed con.zib in a folder is the file, into a merged output",
+             {"texty\\con.zib", "vse.txt"},
+             {{"texty/con.zib", cast_zib}},
+             merged("vse.txt", {"con.zib --> vse.txt"}),
+             {{"vse.txt", cast_txt}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(TypedNames, Transcript, testing::ValuesIn(typed_name_cases), name_of);
+
 // Drive C:'s current folder under wine, where nothing has set another: the
 // root of the prefix's drive C:.
 fs::path drive_c()
