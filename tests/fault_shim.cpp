@@ -24,6 +24,8 @@
 //                                 refused write
 //   ZODIDEZI_FAULT_EINTR=1        every open, read and write is interrupted
 //                                 once before it is let through
+//   ZODIDEZI_FAULT_UNLINK=name    removing such a file fails with EACCES, as
+//                                 in a folder whose rights changed meanwhile
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -48,6 +50,7 @@ struct settings {
     fault slow;  // `at` is the wait in milliseconds
     fault stall;
     fault close;
+    fault unlink;
     bool short_writes = false;
     bool interrupts = false;
     const char* console_stall = nullptr;  // the bytes let through, as text
@@ -75,6 +78,7 @@ const settings& chosen()
         s.slow = fault_from("ZODIDEZI_FAULT_SLOW");
         s.stall = fault_from("ZODIDEZI_FAULT_STALL");
         s.close = fault_from("ZODIDEZI_FAULT_CLOSE");
+        s.unlink = fault_from("ZODIDEZI_FAULT_UNLINK");
         s.short_writes = std::getenv("ZODIDEZI_FAULT_SHORT") != nullptr;
         s.interrupts = std::getenv("ZODIDEZI_FAULT_EINTR") != nullptr;
         s.console_stall = std::getenv("ZODIDEZI_FAULT_CONSOLE_STALL");
@@ -247,6 +251,16 @@ int close(int fd)
         return -1;
     }
     return result;
+}
+
+int unlinkat(int directory, const char* path, int flags)
+{
+    static const auto real = next<int (*)(int, const char*, int)>("unlinkat");
+    if (ends_with(path, chosen().unlink.name)) {
+        errno = EACCES;
+        return -1;
+    }
+    return real(directory, path, flags);
 }
 
 }  // extern "C"
