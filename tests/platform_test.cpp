@@ -54,8 +54,8 @@ TEST_P(OutputWays, OpenWriteAndLeaveTheRightBytes)
 INSTANTIATE_TEST_SUITE_P(
     Ways, OutputWays,
     testing::Values(open_case{"create new makes a file", open_way::create_new, nullptr, true, "x\n", true},
-                    open_case{"create new leaves an existing file alone", open_way::create_new, "old", false, "old",
-                              false},
+                    open_case{
+                        "create new leaves an existing file alone", open_way::create_new, "old", false, "old", false},
                     open_case{"overwrite cuts the old content", open_way::overwrite, "old", true, "x\n", false},
                     open_case{"overwrite creates", open_way::overwrite, nullptr, true, "x\n", true},
                     open_case{"append keeps a last 0x1A", open_way::append, "old\x1A", true, "old\x1Ax\n", false},

@@ -84,11 +84,16 @@ TEST(FileRemove, ANewOutputCannotBeHeldWithoutDeleteSharing)
     ASSERT_EQ(file_open_output(dir.in, "old.txt", open_way::append, existing_output, created), 1);
     EXPECT_FALSE(created);
     const DWORD read_write = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    const HANDLE viewer = ::CreateFileW((dir.path / "a.txt").c_str(), GENERIC_READ, read_write, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE viewer = ::CreateFileW(
+        (dir.path / "a.txt").c_str(), GENERIC_READ, read_write, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_EQ(viewer, INVALID_HANDLE_VALUE);
-    const HANDLE reader = ::CreateFileW((dir.path / "old.txt").c_str(), GENERIC_READ, read_write, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE reader = ::CreateFileW((dir.path / "old.txt").c_str(),
+                                        GENERIC_READ,
+                                        read_write,
+                                        nullptr,
+                                        OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL,
+                                        nullptr);
     EXPECT_NE(reader, INVALID_HANDLE_VALUE);
     if (viewer != INVALID_HANDLE_VALUE)
         ::CloseHandle(viewer);
