@@ -243,12 +243,13 @@ int file_remove(const folder& in, const std::string& name, native_file file)
 {
     // Only the file that this run created: not whatever has taken its name.
     struct stat named;
-    struct stat opened;
-    if (!in.open || ::fstat(descriptor(file), &opened) != 0
+    file_identity named_id, opened_id;
+    std::uint64_t length = 0;
+    if (!in.open || !file_identity_of(file, opened_id, length)
         || ::fstatat(descriptor(in.handle), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return 0;
-    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino
-        && ::unlinkat(descriptor(in.handle), name.c_str(), 0) == 0;
+    identity_from(named, named_id);
+    return same_file(named_id, opened_id) && ::unlinkat(descriptor(in.handle), name.c_str(), 0) == 0;
 }
 
 int file_cut(const folder&, const std::string&, native_file file, std::uint64_t length)
