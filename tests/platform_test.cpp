@@ -346,7 +346,17 @@ INSTANTIATE_TEST_SUITE_P(
                     match_case{"a??", "a", 1}, match_case{"a?b", "a.b", 0}, match_case{"zdroj.zib", "ZDROJ.ZIB", 1},
                     match_case{"zdroj.zib", "zdroj.zi", 0}, match_case{"a*b*c", "aXbYbZc", 1}, match_case{"", "a", 0},
                     match_case{"a\"", "a\"", 1}, match_case{"x<y", "xzzy", 0},  // legal name characters here
-                    match_case{"\xE1*", "\xC1x", 0}),                           // only ASCII letters fold
+                    // UTF-8: ? is one UTF-16 code unit, and letters fold as on NTFS.
+                    match_case{"?aj.zib", "čaj.zib", 1}, match_case{"ČAJ.ZIB", "čaj.zib", 1},
+                    match_case{"?.zib", "čč.zib", 0}, match_case{"ř*Ž.*", "Řež.zib", 1}, match_case{"*ů*", "DŮM", 1},
+                    match_case{"ПРИВЕТ.*", "привет.zib", 1},
+                    match_case{"?.zib", "😀.zib", 0},  // beyond the plane: two units, as on Windows
+                    match_case{"??.zib", "😀.zib", 1}, match_case{"STRASSE", "straße", 0},
+                    match_case{"I", "ı", 0},  // one-to-one only: the dotless i stays itself
+                    // Not UTF-8: bytes, and only A to Z fold.
+                    match_case{"?aj*", "čaj\xFF", 0}, match_case{"??aj*", "čaj\xFF", 1},
+                    match_case{"ČAJ*", "čaj\xFF", 0}, match_case{"\xE1*", "\xC1x", 0},
+                    match_case{"\xC4?aj", "čaj", 1}),  // a pattern that is not UTF-8 reads every name so
     [](const testing::TestParamInfo<match_case>& tested) {
         return std::to_string(tested.index) + "_"
              + case_name(std::string(tested.param.pattern) + "_" + tested.param.name);
@@ -360,6 +370,25 @@ TEST(DirectoryOrder, LetterCaseIgnoredTiesByBytes)
     });
     // Windows sorts by upper case, so the underscore (0x5F) comes after letters.
     EXPECT_EQ(names, (std::vector<std::string>{"1", "A.zib", "a.zib", "B.zib", "b.zib", "c.ZIB", "_x"}));
+}
+
+// NTFS compares the names' upper-case UTF-16 code units: a Czech letter comes
+// after every ASCII one and its two cases are one, and a character beyond the
+// plane (a surrogate pair) before the plane's last units. A name that is not
+// UTF-8 is ordered by its bytes.
+TEST(DirectoryOrder, UpperCaseUtf16UnitsAsOnNtfs)
+{
+    const std::string cp1250 = "\xE8"
+                               "aj";  // "čaj" in code page 1250
+    std::vector<std::string> names = {
+        "žába", "Žluť", "Čert", "čaj", "Čaj", "zebra", "Řeka", "řada", "caj", "ｚ", "😀", "_x", "dům", cp1250};
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return directory_order(a, b) < 0;
+    });
+    EXPECT_EQ(
+        names,
+        (std::vector<std::string>{
+            "caj", "dům", "zebra", "_x", cp1250, "Čaj", "čaj", "Čert", "řada", "Řeka", "Žluť", "žába", "😀", "ｚ"}));
 }
 
 TEST(FindEntries, OwnEntriesFirstThenDirectoryOrder)

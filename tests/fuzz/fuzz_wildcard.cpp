@@ -1,5 +1,6 @@
 // The wildcard matcher and the name order against plain references written
 // from the rules: a pattern and a name, split at the first zero byte.
+#include "platform/posix/upcase_table.hpp"
 #include "platform/posix/wildcard.hpp"
 
 #include <cstdint>
@@ -9,22 +10,86 @@
 
 namespace {
 
-char upper(char c)
+// NTFS's upper case, run by run.
+unsigned upper(unsigned unit)
 {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    for (const upcase_run& run : upcase_runs)
+        if (unit >= run.first && unit <= run.last && (unit - run.first) % run.stride == 0)
+            return static_cast<unsigned>(static_cast<int>(unit) + run.offset);
+    return unit;
 }
 
-// Windows' rules, one character at a time, remembering what is known.
+// The UTF-16 code units of UTF-8 `text`; false when it is not UTF-8.
+bool utf16_of(const std::string& text, std::vector<unsigned>& units)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 0;
+        if (length == 0 || text.size() - i < length)
+            return false;
+        unsigned code = length == 1 ? lead : lead & (0x7FU >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next >> 6 != 2)
+                return false;
+            code = code << 6 | (next & 0x3FU);
+        }
+        const unsigned shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+            return false;
+        if (code < 0x10000) {
+            units.push_back(code);
+        } else {
+            units.push_back(0xD800 + ((code - 0x10000) >> 10));
+            units.push_back(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The characters compared, in upper case: UTF-16 code units when `as_text`
+// and the text is UTF-8, else bytes with A to Z in upper case.
+std::vector<unsigned> folded(const std::string& text, bool as_text)
+{
+    std::vector<unsigned> units;
+    if (as_text && utf16_of(text, units)) {
+        for (unsigned& unit : units)
+            unit = upper(unit);
+        return units;
+    }
+    units.clear();
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        units.push_back(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+    }
+    return units;
+}
+
+bool is_utf8(const std::string& text)
+{
+    std::vector<unsigned> units;
+    return utf16_of(text, units);
+}
+
+// Windows' rules, one character at a time, remembering what is known. The
+// characters are UTF-16 code units when both are UTF-8, else bytes.
 struct reference_match {
-    std::string pattern;
-    std::string name;
+    std::vector<unsigned> pattern;
+    std::vector<unsigned> name;
     std::size_t last_dot;
     std::vector<signed char> known;
 
-    reference_match(std::string p, std::string n)
-        : pattern(std::move(p)), name(std::move(n)), last_dot(name.rfind('.')),
+    reference_match(const std::string& p, const std::string& n) : reference_match(p, n, is_utf8(p) && is_utf8(n)) {}
+
+    reference_match(const std::string& p, const std::string& n, bool as_text)
+        : pattern(folded(p, as_text)), name(folded(n, as_text)), last_dot(std::string::npos),
           known((pattern.size() + 1) * (name.size() + 1), -1)
-    {}
+    {
+        for (std::size_t j = 0; j < name.size(); ++j)
+            if (name[j] == '.')
+                last_dot = j;
+    }
 
     bool at(std::size_t i, std::size_t j)
     {
@@ -38,8 +103,9 @@ struct reference_match {
     {
         if (i == pattern.size())
             return j == name.size();
-        const char c = pattern[i];
-        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        const unsigned c = pattern[i];
+        const bool last = i + 1 == pattern.size();
+        const unsigned next = last ? 0 : pattern[i + 1];
         const bool more = j < name.size();
         if (c == '*') {
             // Before a dot a star never takes the name's last dot.
@@ -51,24 +117,20 @@ struct reference_match {
         }
         if (c == '?')
             return more && name[j] != '.' ? at(i + 1, j + 1) : at(i + 1, j);
-        if (c == '.' && (next == '?' || next == '*' || next == '\0'))
+        if (c == '.' && (next == '?' || next == '*' || last))
             return more ? name[j] == '.' && at(i + 1, j + 1) : at(i + 1, j);
-        return more && upper(name[j]) == upper(c) && at(i + 1, j + 1);
+        return more && name[j] == c && at(i + 1, j + 1);
     }
 };
 
+// The upper-case characters compared as numbers, then the bytes.
 int reference_order(const std::string& a, const std::string& b)
 {
-    std::string upper_a = a;
-    std::string upper_b = b;
-    for (char& c : upper_a)
-        c = upper(c);
-    for (char& c : upper_b)
-        c = upper(c);
-    // The upper-case forms compared as unsigned bytes, then the bytes.
-    const int folded = upper_a.compare(upper_b);
-    const int raw = a.compare(b);
-    return folded != 0 ? folded : raw;
+    const std::vector<unsigned> upper_a = folded(a, true);
+    const std::vector<unsigned> upper_b = folded(b, true);
+    if (upper_a != upper_b)
+        return upper_a < upper_b ? -1 : 1;
+    return a.compare(b);
 }
 
 int sign(int value)
