@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 std::vector<std::string> find_entries(const folder& in, const std::string& pattern)
 {
@@ -24,22 +25,22 @@ std::vector<std::string> find_entries(const folder& in, const std::string& patte
     }
     wildcard prepared;
     wildcard_prepare(prepared, pattern);
-    std::vector<std::string> names;
+    // Each with its key, made once: the pairs sort in directory_order.
+    std::vector<std::pair<std::u16string, std::string>> names;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != ".." && wildcard_matches(prepared, name))
-            names.emplace_back(name);
+            names.emplace_back(directory_key(name), name);
     }
     ::closedir(listing);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return directory_order(a, b) < 0;
-    });
+    std::sort(names.begin(), names.end());
 
     // NTFS delivers its two own entries before every name.
     std::vector<std::string> entries;
     for (const char* own : {".", ".."})
         if (wildcard_matches(prepared, own))
             entries.emplace_back(own);
-    entries.insert(entries.end(), names.begin(), names.end());
+    for (auto& [key, name] : names)
+        entries.push_back(std::move(name));
     return entries;
 }

@@ -333,35 +333,17 @@ int wildcard_match(std::string_view pattern, std::string_view name)
     return wildcard_matches(prepared, name);
 }
 
+std::u16string directory_key(std::string_view name)
+{
+    std::u16string key;
+    folded_characters in(name);
+    for (std::uint16_t unit = 0; in.next(unit);)
+        key.push_back(unit);
+    return key;
+}
+
 int directory_order(std::string_view a, std::string_view b)
 {
-    // A start of ASCII is read alike in both ways of reading a name, so names
-    // told apart there need no look at the rest.
-    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-    const std::size_t common = std::min(a.size(), b.size());
-    std::size_t start = 0;
-    while (start < common && ascii(a[start]) && ascii(b[start])) {
-        const std::uint16_t unit_a = ascii_upper(static_cast<unsigned char>(a[start]));
-        const std::uint16_t unit_b = ascii_upper(static_cast<unsigned char>(b[start]));
-        if (unit_a != unit_b)
-            return unit_a < unit_b ? -1 : 1;
-        ++start;
-    }
-    folded_characters in_a(a);
-    folded_characters in_b(b);
-    in_a.at = start;
-    in_b.at = start;
-    std::uint16_t unit_a = 0;
-    std::uint16_t unit_b = 0;
-    for (;;) {
-        const bool more_a = in_a.next(unit_a);
-        const bool more_b = in_b.next(unit_b);
-        if (!more_a || !more_b) {
-            if (more_a != more_b)
-                return more_a ? 1 : -1;
-            return a.compare(b);
-        }
-        if (unit_a != unit_b)
-            return unit_a < unit_b ? -1 : 1;
-    }
+    const int by_key = directory_key(a).compare(directory_key(b));
+    return by_key != 0 ? by_key : a.compare(b);
 }

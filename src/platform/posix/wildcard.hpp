@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,7 +44,10 @@ int wildcard_matches(wildcard& pattern, std::string_view name);
 // The same, for one name.
 int wildcard_match(std::string_view pattern, std::string_view name);
 
+// What an NTFS directory sorts a name by: its characters as above, in upper
+// case, compared as numbers one by one.
+std::u16string directory_key(std::string_view name);
+
 // Negative, 0 or positive as `a` sorts before, with or after `b` in the order
-// of an NTFS directory: the characters above in upper case, compared as
-// numbers one by one; ties broken by the raw bytes.
+// of an NTFS directory: by their keys, ties broken by the raw bytes.
 int directory_order(std::string_view a, std::string_view b);
