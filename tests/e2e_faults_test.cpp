@@ -7,7 +7,6 @@
 #include "test_files.hpp"
 
 #include <csignal>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -72,13 +71,13 @@ const e2e_case full_disk_cases[] = {
              per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Prepsat.") + lines{write_failed + "b.txt."}, false),
              {{"b.txt", long_txt.substr(0, 1000)}},
              {.keys = {"1"}, .faults = {"ZODIDEZI_FAULT_WRITE=b.txt@1000"}}},
-    e2e_case{"a new output that cannot be removed is emptied, and the line says so",
-             {"b.zib"},
-             {{"b.zib", long_zib}},
-             per_file({"b.zib --> b.txt", write_failed + "b.txt. Vystupni soubor nelze odstranit, zustal prazdny."},
-                      false),
-             {{"b.txt", ""}},
-             {.faults = {"ZODIDEZI_FAULT_WRITE=b.txt@1000", "ZODIDEZI_FAULT_UNLINK=b.txt"}}},
+    e2e_case{
+        "a new output that cannot be removed is emptied, and the line says so",
+        {"b.zib"},
+        {{"b.zib", long_zib}},
+        per_file({"b.zib --> b.txt", write_failed + "b.txt. Vystupni soubor nelze odstranit, zustal prazdny."}, false),
+        {{"b.txt", ""}},
+        {.faults = {"ZODIDEZI_FAULT_WRITE=b.txt@1000", "ZODIDEZI_FAULT_UNLINK=b.txt"}}},
     e2e_case{"a full disk in a merged run cuts the appended output back to what it held",
              {"*.zib", "vse.txt"},
              {{"a.zib", cast_zib}, {"b.zib", long_zib}, {"vse.txt", "old"}},
@@ -264,28 +263,12 @@ TEST(StopAtTheQuestion, ABackgroundJobStoppedAtTheTerminalEndsAtKill)
     }
 }
 
-// A real small file system where mounting is allowed.
-struct small_disk {
-    std::filesystem::path path;
-    bool mounted = false;
-    explicit small_disk(const std::filesystem::path& at) : path(at)
-    {
-        std::filesystem::create_directory(path);
-        mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~small_disk()
-    {
-        if (mounted)
-            ::umount2(path.c_str(), MNT_DETACH);
-    }
-};
-
 TEST(FullDisk, ARealSmallFileSystemUndoesTheOutputByHowItWasOpened)
 {
     if (under_wine())
         GTEST_SKIP() << "POSIX mounts";
     scratch_dir dir;
-    small_disk disk(dir.path / "disk");
+    small_disk disk(dir.path / "disk", "64k");
     if (!disk.mounted)
         GTEST_SKIP() << "mounting a tmpfs is not allowed here (it needs root and a mount namespace of one's own)";
     write_bytes(dir.path / "a.zib", long_zib);
