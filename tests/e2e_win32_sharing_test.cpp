@@ -1,9 +1,13 @@
 // Other programs at a run's outputs under wine, where only a Windows
 // program's sharing binds the converter: a viewer that holds a new output
 // open (as viewers and tail tools do, sharing reading and writing but not
-// deleting) cannot keep it from going when the run is stopped or fails.
-// The run is kept busy by a source that is mostly a hole (zeros, which
-// convert to nothing, read for seconds).
+// deleting) cannot keep it from going when the run is stopped or fails, and
+// a second run on the output that the first holds is refused and undoes
+// nothing of it. The POSIX cases slow the first run with the fault library,
+// which wine's files never meet; here the first run is kept busy by a
+// source that is mostly a hole (zeros, which convert to nothing, read for
+// seconds) or held at its merged output by its console, which the harness
+// does not read while `meanwhile` runs.
 #include "e2e_stop_cases.hpp"
 
 #include <chrono>
@@ -320,6 +324,100 @@ TEST(HeldNewOutputOnAFullDisk, AFailedWriteRemovesIt)
             EXPECT_EQ(summed_up(disk.path), tree({{"b.zib", sparse_summary(zeros + tail.size())}}));
         }
     }
+}
+
+// Two runs at once on one output: the second, the first's `meanwhile`, is
+// refused at the open that its answer asks for, and ends with status 1;
+// then `typed` goes to the first (Ctrl+C, or nothing).
+struct two_runs {
+    run_result first, second;
+};
+
+two_runs run_two(const fs::path& folder, run_options first, const run_options& second, stop_plan when)
+{
+    two_runs both;
+    when.meanwhile = [&] { both.second = run_converter(folder, second); };
+    first.stop = when;
+    both.first = run_converter(folder, first);
+    EXPECT_EQ(both.second.exit_status, 1) << describe(both.second);
+    return both;
+}
+
+// Merged append, stopped and complete. The first run appends many sources,
+// and so writes a line to the console for each while it holds the output:
+// with the console not read while the second runs, it waits at a full pipe
+// for as long as that takes.
+TEST(TwoRunsUnderWine, MergedAppendTheSecondIsRefusedAndTheFirstEndsAsIfAlone)
+{
+    if (!under_wine())
+        GTEST_SKIP() << "the Windows build; the POSIX cases are TwoRuns";
+    // 2,000 lines of about 220 bytes, several times what a pipe holds: the
+    // first is still at its sources when the stop comes after the second.
+    std::vector<std::string> names;
+    names.reserve(2000);
+    for (int i = 0; i < 2000; ++i)
+        names.push_back(std::string(190, 's') + std::to_string(1000 + i) + ".zib");
+    tree files = {{"b.zib", pes_zib}, {"log.txt", "old"}};
+    lines first_console = question("log.txt", "Pripojit na konec.");
+    std::string all_converted;
+    for (const std::string& name : names) {
+        files[name] = cast_zib;
+        first_console.push_back(name + " --> log.txt");
+        all_converted += (all_converted.empty() ? "" : separator) + cast_txt;
+    }
+    const std::string at_first_source =
+        console_of(merged("log.txt", lines(first_console.begin(), first_console.begin() + 4), false));
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "the first is stopped" : "the first completes");
+        scratch_dir dir;
+        make_tree(dir.path, files);
+        run_options first;
+        first.args = {"s*.zib", "log.txt"};
+        first.keys = {"2"};
+        run_options second;
+        second.args = {"b.zib", "log.txt"};
+        second.keys = {"2"};
+        const two_runs both =
+            run_two(dir.path, first, second, stop_plan{"", at_first_source.size(), 0, stopped ? ctrl_c : ""});
+        EXPECT_EQ(escaped(both.second.console),
+                  escaped(console_of(
+                      merged("log.txt",
+                             question("log.txt", "Pripojit na konec.") + lines{"Chyba. Nelze pripojit na konec."},
+                             false))));
+        EXPECT_EQ(both.first.exit_status, 0) << describe(both.first);
+        tree expected = files;
+        if (!stopped) {
+            EXPECT_EQ(escaped(both.first.console), escaped(console_of(merged("log.txt", first_console))));
+            expected["log.txt"] = "old" + all_converted;
+        }
+        EXPECT_EQ(summed_up(dir.path), summed_up(expected));
+    }
+}
+
+// Per-file overwrite: the first run's source is endless, so the second
+// comes while it converts; Ctrl+C then ends the first, whose new output
+// goes, and the second changed nothing. The second's source is another of
+// the same stem, which a run that is not refused converts at once.
+TEST(TwoRunsUnderWine, PerFileOverwriteTheSecondIsRefusedAndTheFirstEndsAsIfAlone)
+{
+    if (!under_wine())
+        GTEST_SKIP() << "the Windows build; the POSIX cases are TwoRuns";
+    scratch_dir dir;
+    write_sparse(dir.path / "big.zib", endless_head, endless_zeros, "");
+    write_bytes(dir.path / "big.dat", pes_zib);
+    run_options first;
+    first.args = {"big.zib"};
+    run_options second;
+    second.args = {"big.dat"};
+    second.keys = {"1"};
+    const two_runs both = run_two(dir.path, first, second, stop_plan{"big.txt", 1, 0, ctrl_c});
+    EXPECT_EQ(
+        escaped(both.second.console),
+        escaped(console_of(per_file(
+            lines{"big.dat --> big.txt"} + question("big.txt", "Prepsat.") + lines{"Chyba. Nelze prepsat."}, false))));
+    EXPECT_EQ(both.first.exit_status, 0) << describe(both.first);
+    EXPECT_EQ(escaped(both.first.console), escaped(console_of(per_file({"big.zib --> big.txt"}, false))));
+    EXPECT_EQ(summed_up(dir.path), tree({{"big.dat", escaped(pes_zib)}, {"big.zib", sparse_summary(endless_size)}}));
 }
 
 }  // namespace
