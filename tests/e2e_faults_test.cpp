@@ -7,7 +7,6 @@
 #include "test_files.hpp"
 
 #include <csignal>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -264,28 +263,12 @@ TEST(StopAtTheQuestion, ABackgroundJobStoppedAtTheTerminalEndsAtKill)
     }
 }
 
-// A real small file system where mounting is allowed.
-struct small_disk {
-    std::filesystem::path path;
-    bool mounted = false;
-    explicit small_disk(const std::filesystem::path& at) : path(at)
-    {
-        std::filesystem::create_directory(path);
-        mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~small_disk()
-    {
-        if (mounted)
-            ::umount2(path.c_str(), MNT_DETACH);
-    }
-};
-
 TEST(FullDisk, ARealSmallFileSystemUndoesTheOutputByHowItWasOpened)
 {
     if (under_wine())
         GTEST_SKIP() << "POSIX mounts";
     scratch_dir dir;
-    small_disk disk(dir.path / "disk");
+    small_disk disk(dir.path / "disk", "64k");
     if (!disk.mounted)
         GTEST_SKIP() << "mounting a tmpfs is not allowed here (it needs root and a mount namespace of one's own)";
     write_bytes(dir.path / "a.zib", long_zib);

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -484,6 +485,18 @@ std::vector<std::string> with_faults(const std::vector<std::string>& faults)
     std::vector<std::string> settings = {"LD_PRELOAD=" ZODIDEZI_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0"};
     settings.insert(settings.end(), faults.begin(), faults.end());
     return settings;
+}
+
+small_disk::small_disk(const fs::path& at, const std::string& size) : path(at)
+{
+    fs::create_directory(path);
+    mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
+small_disk::~small_disk()
+{
+    if (mounted)
+        ::umount2(path.c_str(), MNT_DETACH);
 }
 
 std::string describe(const run_result& result)

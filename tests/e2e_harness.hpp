@@ -93,5 +93,17 @@ void make_tree(const std::filesystem::path& folder, const tree& files);
 // the faults chosen (see fault_shim.cpp).
 std::vector<std::string> with_faults(const std::vector<std::string>& faults);
 
+// A real small file system (a tmpfs of `size`, "64k" say) made at `at`,
+// where mounting is allowed (root, in a mount namespace of its own), and
+// taken away with this.
+struct small_disk {
+    std::filesystem::path path;
+    bool mounted = false;
+    small_disk(const std::filesystem::path& at, const std::string& size);
+    ~small_disk();
+    small_disk(const small_disk&) = delete;
+    small_disk& operator=(const small_disk&) = delete;
+};
+
 // A readable dump of a run for failure messages.
 std::string describe(const run_result& result);

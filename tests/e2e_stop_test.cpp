@@ -177,7 +177,7 @@ class TwoRuns : public testing::TestWithParam<two_runs_case> {};
 TEST_P(TwoRuns, TheSecondIsRefusedAndTheFirstEndsAsIfAlone)
 {
     if (under_wine())
-        GTEST_SKIP() << "the fault library keeps the first run busy";
+        GTEST_SKIP() << "the fault library keeps the first run busy; under wine the cases are TwoRunsUnderWine";
     const two_runs_case& c = GetParam();
     for (const int signal : {SIGTERM, 0}) {
         SCOPED_TRACE(signal == 0 ? "the first completes" : "the first is stopped");

@@ -16,6 +16,11 @@ else()
   set(wine_lists kernel_test_TESTS cli_test_TESTS platform_windows_test_TESTS)
 endif()
 
+# A viewer in miniature that holds an output open while a run writes it,
+# for the end-to-end cases (ZODIDEZI_HOLDER); it is not installed.
+add_executable(hold_open hold_open_windows.cpp)
+zodidezi_warnings(hold_open)
+
 # One wine server stays up from the first case to the last (see the wrapper).
 add_test(NAME WineServer.Start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --start-server)
 add_test(NAME WineServer.Stop COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --stop-server)
@@ -31,7 +36,8 @@ set(settings "")
 foreach(list IN LISTS wine_lists)
   string(APPEND settings "set_tests_properties(\${${list}} PROPERTIES ENVIRONMENT "
                          "\"LANG=cs_CZ.UTF-8;WINEPREFIX=${wine_folder}/prefix;"
-                         "ZODIDEZI_UNDER_TEST=${under_wine} $<TARGET_FILE:zodidezi>\" "
+                         "ZODIDEZI_UNDER_TEST=${under_wine} $<TARGET_FILE:zodidezi>;"
+                         "ZODIDEZI_HOLDER=${under_wine} $<TARGET_FILE:hold_open>\" "
                          "FIXTURES_REQUIRED wine_server)\n")
 endforeach()
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/wine_settings.cmake CONTENT "${settings}")

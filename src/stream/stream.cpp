@@ -42,7 +42,8 @@ int source_fill(source_stream& source)
 
 output_stream::~output_stream()
 {
-    output_close(*this);
+    if (!output_close(*this) && file != no_file)
+        file_close(file);
 }
 
 int output_open(output_stream& output, const folder& in, const std::string& name, open_way way)
@@ -110,7 +111,11 @@ int output_close(output_stream& output)
 {
     if (output.in == nullptr)
         return !output.failed;
-    output_flush(output);
+    // Kept open, it stays this run's alone: closed, another run could take
+    // it, or a viewer hold it and keep it from going, before output_abandon
+    // had it again.
+    if (!output_flush(output))
+        return 0;
     if (output.file != no_file && !file_close(output.file))
         output.failed = true;
     output.file = no_file;

@@ -84,7 +84,7 @@ struct output_stream {
     output_stream() = default;
     output_stream(const output_stream&) = delete;
     output_stream& operator=(const output_stream&) = delete;
-    ~output_stream();  // closes, writing out the buffer first
+    ~output_stream();  // closes, writing out the buffer first, or as it is
 };
 
 // 1 when the stream opened on `name` in `in` (which outlives it) in the
@@ -114,8 +114,9 @@ inline const file_identity& output_identity(const output_stream& output)
 int output_flush(output_stream& output);
 
 // 1 when every write since the open reached the file and the close
-// succeeded. Some file systems (NFS, SMB) report a refused write only at
-// the close: an output that fails so can still be abandoned.
+// succeeded. An output whose write failed stays open, and so this run's
+// alone, for output_abandon. Some file systems (NFS, SMB) report a refused
+// write only at the close: an output that fails so can still be abandoned.
 int output_close(output_stream& output);
 
 // Puts an output whose writing, close or source failed, or whose run was
