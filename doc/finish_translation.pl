@@ -5,7 +5,8 @@
 # mode broken at a blank before the 80th byte, each letter beyond ASCII
 # counted as the eight bytes of its \[uXXXX] form, as mandoc counts it. A
 # break never puts a blank, a dot or an apostrophe at a line's start, where
-# roff would break the line or read a request. The date in .TH loses the
+# roff would break the line or read a request. The line after .TP is its tag,
+# which ends at the line's end: it stays whole, however long. The date in .TH loses the
 # backslashes that po4a puts before its hyphens.
 # Usage: finish_translation.pl VERSION SOURCE PAGE
 use strict;
@@ -20,6 +21,7 @@ sub width {
     return length($text) + 7 * ($text =~ tr/\x{80}-\x{10FFFF}//);
 }
 my $verbatim = 0;    # inside .nf/.fi, .EX/.EE or .TS/.TE, where lines stay as they are
+my $tag = 0;         # the line read is the tag of a .TP
 while (my $line = <$in>) {
     $line =~ s/\@PROJECT_VERSION\@/$version/g;
     $line =~ s/[ \t]+$//;
@@ -28,11 +30,13 @@ while (my $line = <$in>) {
         $date =~ s/\\-/-/g;
         $line = $head . $date . $rest;
     }
+    my $is_tag = $tag;
+    $tag = $line =~ /^\.TP\b/;
     if ($line =~ /^\.(nf|EX|TS)\b/) {
         $verbatim = 1;
     } elsif ($line =~ /^\.(fi|EE|TE)\b/) {
         $verbatim = 0;
-    } elsif (!$verbatim && $line !~ /^[.']/) {
+    } elsif (!$verbatim && !$is_tag && $line !~ /^[.']/) {
         chomp $line;
         while (width($line) > 80) {
             my $cut = rindex($line, ' ', 80);
