@@ -223,11 +223,14 @@ namespace {
 
 int run_steps(int argc, const char* const* argv)
 {
+    // The name and the version first, where tools that read versions look.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        console_line("zodidezi " ZODIDEZI_VERSION);
+        console_line(ZODIDEZI_COPYRIGHT);
+        return 0;
+    }
     for (std::string_view line : banner)
         console_line(line);
-    // The banner's second line names the version.
-    if (argc == 2 && std::string_view(argv[1]) == "--version")
-        return 0;
     if (argc < 2 || argc > 3 || (argc == 2 && asks_for_help(argv[1]))) {
         for (std::string_view line : usage)
             console_line(line);
