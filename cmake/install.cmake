@@ -2,7 +2,7 @@
 # on Linux a .tar.gz (with the C++ runtime linked in) or a .deb (linked as
 # Debian links, ZODIDEZI_STATIC_RUNTIME=OFF), a .zip on Windows; and a
 # source package of the tracked files. Each comes out the same to the byte
-# from the same sources (release.cmake has the date that they carry).
+# from the same sources (cpack_per_generator.cmake.in gives them their date).
 
 # The example sources, and in a folder of their own the texts they convert
 # to, so that converting the examples where they lie asks nothing.

@@ -1,7 +1,5 @@
-# The release's dates, for packages that come out the same to the byte from
-# the same sources: SOURCE_DATE_EPOCH as the environment gives it, else the
-# time of the last commit, else (sources without git) noon UTC of the newest
-# release in NEWS. And Debian's changelog, made from NEWS, whose entries are
+# The release's date from NEWS, which the packages carry where the sources
+# have no git, and Debian's changelog, made from NEWS, whose entries are
 # written in its form.
 
 # days_from_civil(Y M D OUT): the days from 1970-01-01 to that date.
@@ -71,18 +69,6 @@ if(NOT newest_version STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "NEWS starts with version ${newest_version}, not ${PROJECT_VERSION}: add the release's entry")
 endif()
 
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(zodidezi_source_date_epoch $ENV{SOURCE_DATE_EPOCH})
-else()
-  find_package(Git QUIET)
-  set(commit_time "")
-  if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
-    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  endif()
-  if(commit_time MATCHES "^[0-9]+$")
-    set(zodidezi_source_date_epoch ${commit_time})
-  else()
-    math(EXPR zodidezi_source_date_epoch "${newest_days} * 86400 + 43200")
-  endif()
-endif()
+# Noon UTC of the newest release's day: the packages' time where the sources
+# have no git (cpack_per_generator.cmake.in asks git at packing time).
+math(EXPR zodidezi_release_epoch "${newest_days} * 86400 + 43200")
