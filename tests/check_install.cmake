@@ -44,6 +44,6 @@ if(sections MATCHES "\\.(symtab|debug_[a-z]+|comment) ")
 endif()
 
 execute_process(COMMAND ${prefix}/bin/zodidezi --version OUTPUT_VARIABLE said RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT said MATCHES "^zodidezi ${version}\r\n")
+if(NOT status EQUAL 0 OR NOT said MATCHES "^zodidezi ${version}\r?\n")
   message(FATAL_ERROR "the installed program says (${status}):\n${said}")
 endif()
