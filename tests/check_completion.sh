@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Checks the bash completion in a scratch folder: the first argument is
-# offered folders and Zibol sources in any letter case, the second any file.
+# offered folders and the Zibol sources whose names begin with the typed word
+# in any letter case, the second any file.
 # Usage: check_completion.sh COMPLETION SCRATCH
 set -euo pipefail
+# A user's terminal speaks UTF-8, where bash knows the case of Czech letters.
+export LC_ALL=C.UTF-8
 completion=$1
 scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch/texty" "$scratch/dopisy.zib"
 touch "$scratch/a.zib" "$scratch/B.ZIB" "$scratch/c.Zib" "$scratch/a.txt" "$scratch/texty/d.zib" \
-    "$scratch/zib" "$scratch/s mezerou.zib"
+    "$scratch/zib" "$scratch/s mezerou.zib" "$scratch/čaj.zib" "$scratch/.skryty.zib"
 cd "$scratch"
 # shellcheck source=/dev/null
 source "$completion"
@@ -29,8 +32,13 @@ expect() {
         failed=1
     fi
 }
-expect "first argument" "$(offered zodidezi '')" $'B.ZIB\na.zib\nc.Zib\ndopisy.zib\ns mezerou.zib\ntexty'
+expect "first argument" "$(offered zodidezi '')" $'.skryty.zib\nB.ZIB\na.zib\nc.Zib\ndopisy.zib\ns mezerou.zib\ntexty\nčaj.zib'
+expect "first argument, a hidden source" "$(offered zodidezi .s)" '.skryty.zib'
 expect "first argument, begun" "$(offered zodidezi a)" 'a.zib'
+expect "first argument, begun in the other letter case" "$(offered zodidezi b)" 'B.ZIB'
+expect "first argument, begun in capitals" "$(offered zodidezi C.Z)" 'c.Zib'
+expect "first argument in a folder, in the other letter case" "$(offered zodidezi texty/D)" 'texty/d.zib'
+expect "first argument, a Czech name in the other letter case" "$(offered zodidezi ČA)" 'čaj.zib'
 expect "first argument in a folder" "$(offered zodidezi texty/)" 'texty/d.zib'
 expect "options" "$(offered zodidezi --)" $'--help\n--version'
 expect "second argument" "$(offered zodidezi '*.zib' a)" $'a.txt\na.zib'

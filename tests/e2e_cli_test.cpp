@@ -11,7 +11,6 @@ const e2e_case usage_cases[] = {
     e2e_case{"help long", {"--help"}, {}, usage, {}, {.status = 0}},
     e2e_case{"help short", {"-h"}, {}, usage, {}, {.status = 0}},
     e2e_case{"help the Windows way", {"/?"}, {}, usage, {}, {.status = 0}},
-    e2e_case{"version is the banner alone", {"--version"}, {{"a.zib", cast_zib}}, {}, {}, {.status = 0}},
     e2e_case{"version beside a second argument is a pattern",
              {"--version", "cil.txt"},
              {},
@@ -20,6 +19,21 @@ const e2e_case usage_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Usage, Transcript, testing::ValuesIn(usage_cases), name_of);
+
+// --version alone: the name and version on the first line, then the authors,
+// without the banner; nothing in the folder changes.
+TEST(Version, NameAndVersionFirst)
+{
+    scratch_dir dir;
+    make_tree(dir.path, {{"a.zib", cast_zib}});
+    run_options options;
+    options.args = {"--version"};
+    const run_result result = run_converter(dir.path, options);
+    EXPECT_EQ(escaped(result.console), escaped("zodidezi " ZODIDEZI_VERSION "\r\n" ZODIDEZI_COPYRIGHT "\r\n"));
+    EXPECT_EQ(escaped(result.errors), "");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(shown(read_tree(dir.path)), shown({{"a.zib", cast_zib}}));
+}
 
 const e2e_case per_file_cases[] = {
     e2e_case{"worked example",

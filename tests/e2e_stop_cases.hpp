@@ -80,10 +80,16 @@ inline const stop_case stop_cases[] = {
 inline tree shown_short(const tree& files)
 {
     tree readable;
-    for (const auto& [name, content] : files)
-        readable[name] = content.size() <= 64
-                           ? escaped(content)
-                           : "<" + std::to_string(content.size()) + " bytes: " + escaped(content.substr(0, 8)) + "...>";
+    for (const auto& [name, content] : files) {
+        if (content.size() <= 64) {
+            readable[name] = escaped(content);
+            continue;
+        }
+        // Appended piece by piece: g++ 12 warns (-Wrestrict) of a chain of + on a literal.
+        std::string& shown = readable[name];
+        shown.append("<").append(std::to_string(content.size())).append(" bytes: ");
+        shown.append(escaped(content.substr(0, 8))).append("...>");
+    }
     return readable;
 }
 

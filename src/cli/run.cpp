@@ -229,11 +229,14 @@ namespace {
 
 int run_steps(int argc, const char* const* argv)
 {
+    // The name and the version first, where tools that read versions look.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        console_line("zodidezi " ZODIDEZI_VERSION);
+        console_line(ZODIDEZI_COPYRIGHT);
+        return status_complete;
+    }
     for (std::string_view line : banner)
         console_line(line);
-    // The banner's second line names the version.
-    if (argc == 2 && std::string_view(argv[1]) == "--version")
-        return status_complete;
     const bool help = argc == 2 && asks_for_help(argv[1]);
     if (argc < 2 || argc > 3 || help) {
         for (std::string_view line : usage)
