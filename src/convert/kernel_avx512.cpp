@@ -1,15 +1,14 @@
 // 64 bytes at a time: one two-table byte permute is the whole 128-entry
-// lookup, and every output byte is placed in registers, whatever the block
-// holds. A block with at most one special is placed without a branch, and so
-// is one whose specials are deleted codes beside at most one line end or
-// escape, after a compress packs the deleted codes out (most of random
-// bytes). In a block with more, each byte is widened into a pair of bytes,
-// (first, second) of what it gives, and the pairs are packed with a compress;
-// one escape code among them gets its last three bytes put in by a permute.
-// A block with two escapes or more gives each of 60 bytes five slots, all
-// that one byte can become, and packs the slots that each byte fills.
+// lookup, and every output byte is placed in registers. Nearly every block
+// takes one path whose cost does not depend on where its specials fall: each
+// byte is widened to a pair of bytes, (first, second) of what it gives, the
+// pairs of each half of the block are packed with a compress, and a half's
+// one escape code gets its last three bytes put in by a permute. A half with
+// two escapes or more (text dense in escape sequences) sends its block to
+// the other path, which gives each of 60 bytes five slots, all that one byte
+// can become, and packs the slots that each byte fills.
+#include "convert/derived_tables.hpp"
 #include "convert/kernel.hpp"
-#include "convert/placing.hpp"
 #include "convert/x86_kernels.hpp"
 
 #include <immintrin.h>
@@ -152,41 +151,28 @@ ZODIDEZI_AVX512 inline __m512i load(const std::array<unsigned char, 64>& bytes)
     return _mm512_loadu_si512(bytes.data());
 }
 
-// The first `length` bytes of `bytes`, with an action over the byte at `at`:
-// the bytes, the action, and the bytes after `at` moved on by a permute,
-// with no branch. Past `length` the stand-in action is written over later.
-ZODIDEZI_AVX512 inline unsigned char* put_in_action(__m512i bytes, std::size_t length, std::size_t at,
-                                                    std::uint64_t action, unsigned char* out)
+// What an escape gives after its pair.
+constexpr std::size_t escape_rest_length = slots - 2;
+
+// A half of a block takes the pairs path with at most one escape, and with
+// room for its last bytes: a half packs to at most its 32 bytes and one more
+// for each line end or escape.
+constexpr std::size_t most_wide_with_escape = block - block / 2 - escape_rest_length;
+
+// A half of a block with two escapes or more, or with an escape and more
+// line ends and escapes than leave it room.
+ZODIDEZI_AVX512 inline bool half_misfits_pairs(std::uint64_t escapes_in_half, std::uint64_t wide_in_half)
 {
-    // (The zero-masking form: GCC 12's plain one reads an undefined vector.)
-    const __m512i rest = _mm512_maskz_permutexvar_epi8(
-        ~std::uint64_t{0}, _mm512_add_epi8(load(counting), _mm512_set1_epi8(static_cast<char>(at + 1))), bytes);
-    _mm512_storeu_si512(out, bytes);
-    put_action(out + at, action);
-    _mm512_storeu_si512(out + at + length_of(action), rest);
-    return out + length - 1 + length_of(action);
+    return ((escapes_in_half & (escapes_in_half - 1)) != 0)
+         | ((escapes_in_half != 0) & (count(wide_in_half) > most_wide_with_escape));
 }
 
-// At most one special: the block with the special's action.
-ZODIDEZI_AVX512 inline unsigned char* place_lone(const unsigned char* in, __m512i result, std::uint64_t specials,
-                                                 unsigned char* out)
+// Whether both halves take the pairs path, tested without a branch.
+ZODIDEZI_AVX512 inline bool fits_pairs(std::uint64_t line_ends, std::uint64_t escapes)
 {
-    const std::size_t at = _tzcnt_u64(specials);
-    return put_in_action(result, block, at, lone_action(specials, in, at), out);
-}
-
-// Deleted codes and at most one line end or escape: the deleted codes are
-// packed out with a compress, and the rest placed as with one special.
-ZODIDEZI_AVX512 inline unsigned char* place_packed(const unsigned char* in, __m512i result, std::uint64_t specials,
-                                                   std::uint64_t wide, unsigned char* out)
-{
-    const std::uint64_t kept = ~(specials & ~wide);
-    const std::size_t at = _tzcnt_u64(wide);
-    return put_in_action(_mm512_maskz_compress_epi8(kept, result),
-                         count(kept),
-                         count(_bzhi_u64(kept, static_cast<unsigned>(at))),
-                         lone_action(wide, in, at),
-                         out);
+    const std::uint64_t wide = line_ends | escapes;
+    return !(half_misfits_pairs(escapes & 0xFFFFFFFF, wide & 0xFFFFFFFF)
+             | half_misfits_pairs(escapes >> 32, wide >> 32));
 }
 
 // One packed half with an escape's last three bytes put in after its first
@@ -197,11 +183,20 @@ ZODIDEZI_AVX512 inline __m512i with_escape_end(__m512i packed, std::size_t q)
     return _mm512_permutex2var_epi8(packed, index, _mm512_loadu_si512(escape_end.data() + 64 - q));
 }
 
-// Line ends, deleted codes and, when `one_escape`, one escape with room for
-// it: each byte is widened to a pair, (its first byte, its second), the
-// pairs are packed with the bytes given kept, and the escape's other three
-// bytes are put in after its pair.
-template <bool one_escape>
+// The packed bytes of a half up to and with its escape's pair; with no
+// escape in the half, all of them.
+ZODIDEZI_AVX512 inline std::size_t count_to_escape(std::uint64_t keep, std::uint64_t escapes_in_half)
+{
+    return count(_bzhi_u64(keep, static_cast<unsigned>(2 * _tzcnt_u64(escapes_in_half) + 2)));
+}
+
+// Line ends, deleted codes and, when `with_escapes`, at most one escape in
+// each half with room for it: each byte is widened to a pair, (its first
+// byte, its second), the pairs of each half are packed with the bytes given
+// kept, and an escape's other three bytes are put in after its pair. A half
+// without an escape puts them in after its end, where the next bytes are
+// written over them.
+template <bool with_escapes>
 ZODIDEZI_AVX512 inline unsigned char* place_pairs(__m512i result, std::uint64_t specials, std::uint64_t line_ends,
                                                   std::uint64_t escapes, unsigned char* out)
 {
@@ -211,7 +206,7 @@ ZODIDEZI_AVX512 inline unsigned char* place_pairs(__m512i result, std::uint64_t 
     const std::uint64_t firsts = ~(specials & ~wide);
     __m512i heads = _mm512_mask_mov_epi8(result, line_ends, _mm512_set1_epi8(line_end[0]));
     __m512i seconds = _mm512_set1_epi8(line_end[1]);
-    if constexpr (one_escape) {
+    if constexpr (with_escapes) {
         heads = _mm512_mask_mov_epi8(heads, escapes, _mm512_set1_epi8(escape_byte(0)));
         seconds = _mm512_mask_mov_epi8(seconds, escapes, _mm512_set1_epi8(escape_byte(1)));
     }
@@ -222,17 +217,13 @@ ZODIDEZI_AVX512 inline unsigned char* place_pairs(__m512i result, std::uint64_t 
         _mm512_maskz_compress_epi8(keep_high, _mm512_permutex2var_epi8(heads, load(pair_index_high), seconds));
     std::size_t length_low = count(keep_low);
     std::size_t length_high = count(keep_high);
-    if constexpr (one_escape) {
-        // The half with the escape takes in its end after the bytes up to
-        // its pair; the other half is left as it is (q = 64).
-        const std::size_t at = _tzcnt_u64(escapes);
-        const bool in_low = at < 32;
-        const std::size_t q_low = count(_bzhi_u64(keep_low, static_cast<unsigned>(2 * at + 2)));
-        const std::size_t q_high = in_low ? 64 : count(_bzhi_u64(keep_high, static_cast<unsigned>(2 * at - 62)));
-        low = with_escape_end(low, in_low ? q_low : 64);
-        high = with_escape_end(high, q_high);
-        length_low += in_low ? 3 : 0;
-        length_high += in_low ? 0 : 3;
+    if constexpr (with_escapes) {
+        const std::uint64_t escapes_low = escapes & 0xFFFFFFFF;
+        const std::uint64_t escapes_high = escapes >> 32;
+        low = with_escape_end(low, count_to_escape(keep_low, escapes_low));
+        high = with_escape_end(high, count_to_escape(keep_high, escapes_high));
+        length_low += escape_rest_length * count(escapes_low);
+        length_high += escape_rest_length * count(escapes_high);
     }
     _mm512_storeu_si512(out, low);
     _mm512_storeu_si512(out + length_low, high);
@@ -275,41 +266,28 @@ ZODIDEZI_AVX512 std::size_t convert_avx512(const unsigned char* in, std::size_t 
 
     unsigned char* const start = out;
     std::size_t done = 0;
-    // A whole block more must follow: the lone path reads the byte after the
-    // block, and every path stores a whole register past its last byte.
-    while (size - done >= 2 * block) {
+    // Either path stores at most two registers past its output, which the
+    // room of a whole block's bytes holds.
+    while (size - done >= block) {
         const __m512i bytes = _mm512_loadu_si512(in + done);
         // The permute reads the low seven bits of each byte.
         const __m512i result = _mm512_permutex2var_epi8(table_low, bytes, table_high);
         const std::uint64_t specials =
             _mm512_testn_epi8_mask(result, result) | _mm512_cmpeq_epi8_mask(bytes, space_high);
-        if ((specials & (specials - 1)) == 0) {
-            // Nine blocks in ten of text.
-            out = place_lone(in + done, result, specials, out);
-            done += block;
-            continue;
-        }
         const std::uint64_t line_ends = _mm512_cmpeq_epi8_mask(bytes, line_end_code);
         const std::uint64_t escapes = _mm512_cmpeq_epi8_mask(bytes, escape);
-        const std::uint64_t wide = line_ends | escapes;
-        if ((wide & (wide - 1)) == 0) {
-            out = place_packed(in + done, result, specials, wide, out);
-            done += block;
-            continue;
-        }
+        // Text and most blocks of random bytes hold no escape; text dense in
+        // escape sequences holds several in each half.
         if (escapes == 0) {
             out = place_pairs<false>(result, specials, line_ends, escapes, out);
             done += block;
-            continue;
-        }
-        // A packed half has room for an escape beside 28 line ends.
-        if ((escapes & (escapes - 1)) == 0 && count(line_ends) <= 28) {
+        } else if (fits_pairs(line_ends, escapes)) {
             out = place_pairs<true>(result, specials, line_ends, escapes, out);
             done += block;
-            continue;
+        } else {
+            out = place_slots(result, specials, line_ends, escapes, out);
+            done += grouped;
         }
-        out = place_slots(result, specials, line_ends, escapes, out);
-        done += grouped;
     }
     return static_cast<std::size_t>(out - start) + convert_scalar(in + done, size - done, out);
 }
