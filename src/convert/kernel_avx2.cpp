@@ -35,9 +35,11 @@ ZODIDEZI_AVX2 inline void copy_unit(unsigned char* out, const unsigned char* tex
 
 // A unit with two specials or more, from the action table: the translated
 // unit is copied whole up to each special, the special's action over it,
-// and what lies past is written over.
-ZODIDEZI_AVX2 inline unsigned char* place_specials(const unsigned char* in, const unsigned char* text,
-                                                   std::uint64_t specials, unsigned char* out)
+// and what lies past is written over. (A call of its own: inlined, it kept
+// its mask in memory for want of registers, a third slower on dense text.)
+ZODIDEZI_AVX2 __attribute__((noinline)) unsigned char* place_specials(const unsigned char* in,
+                                                                      const unsigned char* text, std::uint64_t specials,
+                                                                      unsigned char* out)
 {
     // Translated byte k goes to ahead + k - unit until the next special:
     // kept a unit ahead, this never points before the output, even after
