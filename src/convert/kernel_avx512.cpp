@@ -19,9 +19,6 @@ namespace {
 
 constexpr std::size_t block = 64;
 
-constexpr std::uint64_t even_bits = 0x5555555555555555;
-constexpr std::uint64_t odd_bits = 0xAAAAAAAAAAAAAAAA;
-
 // Pair k of a half of the block is (first byte, second byte) of byte k of
 // that half: the second bytes are the permute's second operand.
 constexpr std::array<unsigned char, 64> make_pair_index(unsigned half)
@@ -183,6 +180,50 @@ ZODIDEZI_AVX512 inline __m512i with_escape_end(__m512i packed, std::size_t q)
     return _mm512_permutex2var_epi8(packed, index, _mm512_loadu_si512(escape_end.data() + 64 - q));
 }
 
+// The constants of the loop, made once. Each is hidden from the optimizer,
+// which would otherwise make it again from an immediate in every block.
+struct constants {
+    __m512i table_low;
+    __m512i table_high;
+    __m512i space_high;
+    __m512i escape;
+    __m512i line_end_code;
+    // The first and second bytes that a line end and an escape give.
+    __m512i line_end_first;
+    __m512i line_end_second;
+    __m512i escape_first;
+    __m512i escape_second;
+    // The first and the second byte of each pair.
+    std::uint64_t even_bits;
+    std::uint64_t odd_bits;
+};
+
+ZODIDEZI_AVX512 inline constants make_constants()
+{
+    constants made{_mm512_loadu_si512(vector_table.data()),
+                   _mm512_loadu_si512(vector_table.data() + 64),
+                   _mm512_set1_epi8(static_cast<char>(zibol_space | 0x80)),
+                   _mm512_set1_epi8(static_cast<char>(zibol_escape)),
+                   _mm512_set1_epi8(static_cast<char>(zibol_line_end)),
+                   _mm512_set1_epi8(line_end[0]),
+                   _mm512_set1_epi8(line_end[1]),
+                   _mm512_set1_epi8(escape_byte(0)),
+                   _mm512_set1_epi8(escape_byte(1)),
+                   0x5555555555555555,
+                   0xAAAAAAAAAAAAAAAA};
+    __asm__(""
+            : "+v"(made.space_high),
+              "+v"(made.escape),
+              "+v"(made.line_end_code),
+              "+v"(made.line_end_first),
+              "+v"(made.line_end_second),
+              "+v"(made.escape_first),
+              "+v"(made.escape_second),
+              "+r"(made.even_bits),
+              "+r"(made.odd_bits));
+    return made;
+}
+
 // The packed bytes of a half up to and with its escape's pair; with no
 // escape in the half, all of them.
 ZODIDEZI_AVX512 inline std::size_t count_to_escape(std::uint64_t keep, std::uint64_t escapes_in_half)
@@ -197,21 +238,21 @@ ZODIDEZI_AVX512 inline std::size_t count_to_escape(std::uint64_t keep, std::uint
 // without an escape puts them in after its end, where the next bytes are
 // written over them.
 template <bool with_escapes>
-ZODIDEZI_AVX512 inline unsigned char* place_pairs(__m512i result, std::uint64_t specials, std::uint64_t line_ends,
-                                                  std::uint64_t escapes, unsigned char* out)
+ZODIDEZI_AVX512 inline unsigned char* place_pairs(const constants& is, __m512i result, std::uint64_t specials,
+                                                  std::uint64_t line_ends, std::uint64_t escapes, unsigned char* out)
 {
     // Every byte but a deleted one keeps its first byte: a line end's CR, an
     // escape's <. Only those two keep their second, LF or E.
     const std::uint64_t wide = line_ends | escapes;
     const std::uint64_t firsts = ~(specials & ~wide);
-    __m512i heads = _mm512_mask_mov_epi8(result, line_ends, _mm512_set1_epi8(line_end[0]));
-    __m512i seconds = _mm512_set1_epi8(line_end[1]);
+    __m512i heads = _mm512_mask_mov_epi8(result, line_ends, is.line_end_first);
+    __m512i seconds = is.line_end_second;
     if constexpr (with_escapes) {
-        heads = _mm512_mask_mov_epi8(heads, escapes, _mm512_set1_epi8(escape_byte(0)));
-        seconds = _mm512_mask_mov_epi8(seconds, escapes, _mm512_set1_epi8(escape_byte(1)));
+        heads = _mm512_mask_mov_epi8(heads, escapes, is.escape_first);
+        seconds = _mm512_mask_mov_epi8(seconds, escapes, is.escape_second);
     }
-    const std::uint64_t keep_low = _pdep_u64(firsts, even_bits) | _pdep_u64(wide, odd_bits);
-    const std::uint64_t keep_high = _pdep_u64(firsts >> 32, even_bits) | _pdep_u64(wide >> 32, odd_bits);
+    const std::uint64_t keep_low = _pdep_u64(firsts, is.even_bits) | _pdep_u64(wide, is.odd_bits);
+    const std::uint64_t keep_high = _pdep_u64(firsts >> 32, is.even_bits) | _pdep_u64(wide >> 32, is.odd_bits);
     __m512i low = _mm512_maskz_compress_epi8(keep_low, _mm512_permutex2var_epi8(heads, load(pair_index_low), seconds));
     __m512i high =
         _mm512_maskz_compress_epi8(keep_high, _mm512_permutex2var_epi8(heads, load(pair_index_high), seconds));
@@ -232,16 +273,16 @@ ZODIDEZI_AVX512 inline unsigned char* place_pairs(__m512i result, std::uint64_t 
 
 // Any mix of specials, escapes among them: the first 60 bytes of the block,
 // five slots each, packed group by group with the slots that each byte fills.
-ZODIDEZI_AVX512 inline unsigned char* place_slots(__m512i result, std::uint64_t specials, std::uint64_t line_ends,
-                                                  std::uint64_t escapes, unsigned char* out)
+ZODIDEZI_AVX512 inline unsigned char* place_slots(const constants& is, __m512i result, std::uint64_t specials,
+                                                  std::uint64_t line_ends, std::uint64_t escapes, unsigned char* out)
 {
     const std::uint64_t deleted = specials & ~line_ends & ~escapes;
     const __m512i firsts = _mm512_mask_mov_epi8(
-        _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(~deleted, result), line_ends, _mm512_set1_epi8(line_end[0])),
+        _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(~deleted, result), line_ends, is.line_end_first),
         escapes,
-        _mm512_set1_epi8(escape_byte(0)));
-    const __m512i seconds = _mm512_mask_mov_epi8(
-        _mm512_maskz_mov_epi8(line_ends, _mm512_set1_epi8(line_end[1])), escapes, _mm512_set1_epi8(escape_byte(1)));
+        is.escape_first);
+    const __m512i seconds =
+        _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(line_ends, is.line_end_second), escapes, is.escape_second);
     const __m512i test = load(slot_test);
     const __m512i rest = load(escape_rest);
     for (unsigned g = 0; g < groups; ++g) {
@@ -258,11 +299,7 @@ ZODIDEZI_AVX512 inline unsigned char* place_slots(__m512i result, std::uint64_t 
 
 ZODIDEZI_AVX512 std::size_t convert_avx512(const unsigned char* in, std::size_t size, unsigned char* out)
 {
-    const __m512i table_low = _mm512_loadu_si512(vector_table.data());
-    const __m512i table_high = _mm512_loadu_si512(vector_table.data() + 64);
-    const __m512i space_high = _mm512_set1_epi8(static_cast<char>(zibol_space | 0x80));
-    const __m512i escape = _mm512_set1_epi8(static_cast<char>(zibol_escape));
-    const __m512i line_end_code = _mm512_set1_epi8(static_cast<char>(zibol_line_end));
+    const constants is = make_constants();
 
     unsigned char* const start = out;
     std::size_t done = 0;
@@ -271,21 +308,21 @@ ZODIDEZI_AVX512 std::size_t convert_avx512(const unsigned char* in, std::size_t 
     while (size - done >= block) {
         const __m512i bytes = _mm512_loadu_si512(in + done);
         // The permute reads the low seven bits of each byte.
-        const __m512i result = _mm512_permutex2var_epi8(table_low, bytes, table_high);
+        const __m512i result = _mm512_permutex2var_epi8(is.table_low, bytes, is.table_high);
         const std::uint64_t specials =
-            _mm512_testn_epi8_mask(result, result) | _mm512_cmpeq_epi8_mask(bytes, space_high);
-        const std::uint64_t line_ends = _mm512_cmpeq_epi8_mask(bytes, line_end_code);
-        const std::uint64_t escapes = _mm512_cmpeq_epi8_mask(bytes, escape);
+            _mm512_testn_epi8_mask(result, result) | _mm512_cmpeq_epi8_mask(bytes, is.space_high);
+        const std::uint64_t line_ends = _mm512_cmpeq_epi8_mask(bytes, is.line_end_code);
+        const std::uint64_t escapes = _mm512_cmpeq_epi8_mask(bytes, is.escape);
         // Text and most blocks of random bytes hold no escape; text dense in
         // escape sequences holds several in each half.
         if (escapes == 0) {
-            out = place_pairs<false>(result, specials, line_ends, escapes, out);
+            out = place_pairs<false>(is, result, specials, line_ends, escapes, out);
             done += block;
         } else if (fits_pairs(line_ends, escapes)) {
-            out = place_pairs<true>(result, specials, line_ends, escapes, out);
+            out = place_pairs<true>(is, result, specials, line_ends, escapes, out);
             done += block;
         } else {
-            out = place_slots(result, specials, line_ends, escapes, out);
+            out = place_slots(is, result, specials, line_ends, escapes, out);
             done += grouped;
         }
     }
