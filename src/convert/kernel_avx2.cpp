@@ -4,7 +4,7 @@
 // other, and the placing reads the translation from a small ring. A unit
 // with at most one special is placed without a branch (in text most units
 // hold one line end, some none, and no predictor guesses which); a unit with
-// more is written special by special, with 32-byte moves.
+// more is written special by special, one 32-byte move a run.
 #include "convert/derived_tables.hpp"
 #include "convert/kernel.hpp"
 #include "convert/placing.hpp"
@@ -25,22 +25,31 @@ constexpr std::size_t ring_units = 16;
 constexpr std::size_t read_past = 2;
 static_assert((ring_units & (ring_units - 1)) == 0 && ahead_units < ring_units, "a unit's slot is free when it comes");
 
+// 32 translated bytes in one move.
+ZODIDEZI_AVX2 inline void copy_move(unsigned char* out, const unsigned char* text)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text)));
+}
+
 // A unit's width of translated bytes, in two moves.
 ZODIDEZI_AVX2 inline void copy_unit(unsigned char* out, const unsigned char* text)
 {
-    for (std::size_t half = 0; half < unit; half += 32)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + half),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + half)));
+    copy_move(out, text);
+    copy_move(out + 32, text + 32);
 }
 
-// A unit with two specials or more, from the action table: the translated
-// unit is copied whole up to each special, the special's action over it,
-// and what lies past is written over. (A call of its own: inlined, it kept
-// its mask in memory for want of registers, a third slower on dense text.)
+// A unit with two specials or more, from the action table: each run of
+// translated bytes is copied with one 32-byte move, up to the next special,
+// the special's action over it, and what lies past is written over. The byte
+// in the middle of the unit is taken as a special too (its action gives its
+// own byte), so that no run is longer than a move. (A call of its own:
+// inlined, it kept its mask in memory for want of registers.)
 ZODIDEZI_AVX2 __attribute__((noinline)) unsigned char* place_specials(const unsigned char* in,
                                                                       const unsigned char* text, std::uint64_t specials,
                                                                       unsigned char* out)
 {
+    constexpr std::size_t move = 32;
+    specials |= std::uint64_t{1} << (move - 1);
     // Translated byte k goes to ahead + k - unit until the next special:
     // kept a unit ahead, this never points before the output, even after
     // deleted bytes.
@@ -49,13 +58,13 @@ ZODIDEZI_AVX2 __attribute__((noinline)) unsigned char* place_specials(const unsi
     while (specials != 0) {
         const std::size_t at = _tzcnt_u64(specials);
         specials = _blsr_u64(specials);
-        copy_unit(ahead + done - unit, text + done);
+        copy_move(ahead + done - unit, text + done);
         const std::uint64_t action = action_table[in[at]];
         put_action(ahead + at - unit, action);
         ahead += static_cast<std::ptrdiff_t>(length_of(action)) - 1;
         done = at + 1;
     }
-    copy_unit(ahead + done - unit, text + done);
+    copy_move(ahead + done - unit, text + done);
     return ahead;
 }
 
