@@ -156,20 +156,19 @@ constexpr std::size_t escape_rest_length = slots - 2;
 // for each line end or escape.
 constexpr std::size_t most_wide_with_escape = block - block / 2 - escape_rest_length;
 
-// A half of a block with two escapes or more, or with an escape and more
-// line ends and escapes than leave it room.
-ZODIDEZI_AVX512 inline bool half_misfits_pairs(std::uint64_t escapes_in_half, std::uint64_t wide_in_half)
+// Not 0 for a half of a block with two escapes or more, or with an escape
+// and more line ends and escapes than leave it room.
+ZODIDEZI_AVX512 inline std::uint64_t half_misfit(std::uint64_t escapes_in_half, std::uint64_t wide_in_half)
 {
-    return ((escapes_in_half & (escapes_in_half - 1)) != 0)
-         | ((escapes_in_half != 0) & (count(wide_in_half) > most_wide_with_escape));
+    const std::uint64_t crowded = count(wide_in_half) > most_wide_with_escape ? escapes_in_half : 0;
+    return _blsr_u64(escapes_in_half) | crowded;
 }
 
-// Whether both halves take the pairs path, tested without a branch.
+// Whether both halves take the pairs path, tested with one branch.
 ZODIDEZI_AVX512 inline bool fits_pairs(std::uint64_t line_ends, std::uint64_t escapes)
 {
     const std::uint64_t wide = line_ends | escapes;
-    return !(half_misfits_pairs(escapes & 0xFFFFFFFF, wide & 0xFFFFFFFF)
-             | half_misfits_pairs(escapes >> 32, wide >> 32));
+    return (half_misfit(escapes & 0xFFFFFFFF, wide & 0xFFFFFFFF) | half_misfit(escapes >> 32, wide >> 32)) == 0;
 }
 
 // One packed half with an escape's last three bytes put in after its first
