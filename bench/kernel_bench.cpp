@@ -5,13 +5,14 @@
 //
 // Usage: kernel_bench [--passes N] [--mib M] [--kernel NAME] [--raw] NAME=FILE...
 //
-// Each FILE is repeated to M MiB (default 32) and timed N times (default
-// 15, at least 1) after one pass that is not counted; within a pass every
-// kernel takes every input in turn, so that all see the same machine. The
-// table gives the median of the passes in GB/s of input (10^9 bytes a
-// second). --raw prints one line a timed conversion instead, "kernel input
-// seconds", for a script that takes medians over several runs. --kernel
-// times that kernel alone (under callgrind, say).
+// The first M MiB of each FILE (default 32; a shorter file is repeated) are
+// timed N times (default 15, at least 1) after one pass that is not counted;
+// within a pass every kernel takes every input in turn, so that all see the
+// same machine. The table gives the median of the passes in GB/s of input
+// (10^9 bytes a second). --raw prints one line a timed conversion instead,
+// "kernel input seconds", for a script that takes medians over several runs.
+// --kernel times that kernel alone (under callgrind, say, whose count per
+// function leaves out the check).
 #include "convert/kernel.hpp"
 #include "stream/stream.hpp"
 
@@ -48,7 +49,7 @@ struct options {
     std::exit(2);
 }
 
-// The file's bytes, repeated to `size`.
+// The file's first `size` bytes, repeated if it has fewer.
 std::vector<unsigned char> repeated(const std::string& path, std::size_t size)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
