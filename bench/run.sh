@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
-# Measures the converter against a plain copy, all in one run, and prints one
-# table. Every time is the median of interleaved runs: each tool runs in turn
-# with `dd bs=1M` on the same input, so that both see the same machine.
+# Measures the converter against a plain copy, all in one run, and prints its
+# tables. Every time is the median of interleaved runs: each tool runs in turn
+# with `dd bs=1M` on the same input, so that both see the same machine. Beside
+# that table, the kernels alone in memory (kernel_bench): GB/s per kernel and
+# input, the median of as many runs of it, each one pass over 32 MiB.
 #
 # Usage: bench/run.sh [runs]     (runs: at least 7; default 11)
 #        BENCH_AGAINST=REV bench/run.sh [runs]
 #
 # It builds a release binary with the widest kernel this CPU has, and one
 # build each with the kernel forced to AVX2 and to scalar. Inputs are made
-# reproducibly: Czech-like text from the example sources' words, uniform
-# random bytes, text dense in escape codes and line ends (short lines, every
-# third word set off by escape sequences), and 5,000 files of 2 KiB. Needs
+# reproducibly, none repeating itself (a repeated stretch teaches the branch
+# predictor the input): Czech-like text from the example sources' words,
+# uniform random bytes, text dense in escape codes and line ends (short lines,
+# every third word set off by escape sequences), and 5,000 files of 2 KiB. Needs
 # bash, cmake, a C++ compiler, awk, dd, cp and /usr/bin/time. The tools that
 # a user might take instead (tr, iconv, uconv from icu-devtools) and valgrind
 # for the instruction counts each get their rows only where they are found.
 # With BENCH_AGAINST set to a git revision, the widest-kernel build of that
-# revision gets rows of its own, so that a change is timed against what came
-# before it in the same runs.
+# revision gets rows of its own, and so do its kernels in memory (this
+# kernel_bench built on that revision's library), so that a change is timed
+# against what came before it in the same runs.
 set -euo pipefail
 export LC_ALL=C
 
@@ -39,7 +43,10 @@ for kernel in "${kernels[@]}"; do
         -DZODIDEZI_KERNEL="$kernel" >/dev/null
     cmake --build "$build" --target zodidezi -j2 >/dev/null
 done
+cmake --build "$root/build-bench/auto" --target kernel_bench -j2 >/dev/null
 binary() { echo "$root/build-bench/$1/zodidezi"; }
+kernel_benches=("$root/build-bench/auto/bench/kernel_bench")
+kernel_labels=("")
 against=${BENCH_AGAINST:-}
 if [ -n "$against" ]; then
     rm -rf "$root/build-bench/against-src"
@@ -48,16 +55,26 @@ if [ -n "$against" ]; then
     cmake -S "$root/build-bench/against-src" -B "$root/build-bench/against" -DCMAKE_BUILD_TYPE=Release \
         -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$root/build-bench/against" --target zodidezi -j2 >/dev/null
+    # This kernel_bench on that revision's kernels, where its library keeps
+    # the kernel contract and the stream sizes that the bench reads.
+    cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$root/build-bench/against/CMakeCache.txt")
+    if "$cxx" -std=c++17 -O2 -I "$root/build-bench/against-src/src" "$root/bench/kernel_bench.cpp" \
+        "$root/build-bench/against/libzodidezi_core.a" -o "$root/build-bench/against/kernel_bench" 2>/dev/null; then
+        kernel_benches+=("$root/build-bench/against/kernel_bench")
+        kernel_labels+=(" at $against")
+    else
+        echo "(kernel_bench does not build on $against: its kernels go without rows)" >&2
+    fi
 fi
 
 # --- inputs -----------------------------------------------------------------
-# One MiB of each kind, from a Park-Miller generator with a fixed seed (exact
-# in any awk), repeated to the sizes wanted.
-# One MiB of Czech-like text from the example sources' words: the seed, the
+# Each input is made whole, from a Park-Miller generator with a fixed seed
+# (exact in any awk), and the smaller ones are its start.
+# Czech-like text from the example sources' words: the size, the seed, the
 # longest line, whether some line ends are doubled (empty lines), and
 # whether every third word is set off by ESC [1m and ESC [0m.
 czech_text() {
-    awk -v size=1048576 -v seed="$1" -v width="$2" -v doubled="$3" -v marked="$4" 'BEGIN { RS = "[ \233]+" }
+    awk -v size="$1" -v seed="$2" -v width="$3" -v doubled="$4" -v marked="$5" 'BEGIN { RS = "[ \233]+" }
         length($0) > 0 { words[count++] = $0 }
         END {
             x = seed; line = 0
@@ -76,21 +93,21 @@ czech_text() {
         }' "$root"/examples/*.zib >"$work/words"
     # Cut through a file, not a pipe: awk writes past the cut, and a pipe
     # closed under it would end it with SIGPIPE.
-    head -c 1048576 "$work/words"
+    head -c "$1" "$work/words"
+    rm "$work/words"
 }
-czech_text 1250 72 1 0 >"$work/text.mib"
-awk -v size=1048576 'BEGIN {
+big=$((big_mib * 1048576))
+czech_text $big 1250 72 1 0 >"$work/text-$big_mib.zib"
+awk -v size=$big 'BEGIN {
         x = 1991
         for (i = 0; i < size; i++) { x = (x * 16807) % 2147483647; printf "%c", x % 256 }
-    }' >"$work/random.mib"
+    }' >"$work/random-$big_mib.zib"
 # Lines of at most 40 characters, every third word marked: about five escape
 # codes and two line ends in 64 bytes.
-czech_text 1993 40 0 1 >"$work/dense.mib"
+czech_text $big 1993 40 0 1 >"$work/dense-$big_mib.zib"
 kinds=(text random dense)
 for kind in "${kinds[@]}"; do
-    for mib in $small_mib $big_mib; do
-        for ((i = 0; i < mib; i++)); do cat "$work/$kind.mib"; done >"$work/$kind-$mib.zib"
-    done
+    head -c $((small_mib * 1048576)) "$work/$kind-$big_mib.zib" >"$work/$kind-$small_mib.zib"
 done
 mkdir "$work/files"
 head -c $((small_files * 2048)) "$work/text-$small_mib.zib" \
@@ -158,6 +175,42 @@ for kind in "${kinds[@]}"; do
     row "zodidezi, AVX2 forced" "$kind" "'$(binary avx2)' 'IN' '$work/out'"
     row "zodidezi, scalar forced" "$kind" "'$(binary scalar)' 'IN' '$work/out'"
 done
+
+# The kernels in memory: each build's kernel_bench in turn, one timed pass
+# (after one that is not counted) over the first 32 MiB of every input.
+kernel_mib=32
+: >"$work/kernels.raw"
+for ((i = 0; i < runs; i++)); do
+    for b in "${!kernel_benches[@]}"; do
+        inputs=()
+        for kind in "${kinds[@]}"; do inputs+=("$kind=$work/$kind-$big_mib.zib"); done
+        "${kernel_benches[$b]}" --raw --passes 1 --mib $kernel_mib "${inputs[@]}" \
+            | awk -v label="${kernel_labels[$b]}" 'label == "" || $1 != "memcpy" { print $1 label "\t" $2 "\t" $3 }' \
+                >>"$work/kernels.raw"
+    done
+done
+echo
+echo "Kernels in memory: the first $kernel_mib MiB of each input in 16 KiB pieces, from a 256 KiB block as"
+echo "read; GB/s of input, medians of $runs runs (memcpy: the pieces copied as they are)"
+echo
+echo "| kernel | text GB/s | random GB/s | dense GB/s |"
+echo "|---|---|---|---|"
+awk -F '\t' -v bytes=$((kernel_mib * 1048576)) -v kinds="${kinds[*]}" '
+    function median(list,    v, n, i, j, t) {
+        n = split(list, v, " ")
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+        return (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    !($1 in seen) { seen[$1] = 1; order[++rows] = $1 }
+    { times[$1, $2] = times[$1, $2] " " $3 }
+    END {
+        split(kinds, kind, " ")
+        for (r = 1; r <= rows; r++) {
+            line = "| " order[r] " |"
+            for (k = 1; k in kind; k++) line = line sprintf(" %.2f |", bytes / median(times[order[r], kind[k]]) / 1e9)
+            print line
+        }
+    }' "$work/kernels.raw"
 
 echo
 echo "| build | input | instructions per byte (callgrind, $small_mib MiB) |"

@@ -202,22 +202,24 @@ TEST_P(Kernel, SpecialsAtEveryDensity)
 
 // Runs of escape codes that start before a block's edge and end after it:
 // among letters, next to line ends and deleted codes, and beside 28 or 29
-// line ends in every 64 bytes, where an escape's five bytes fill a packed
-// half of a block or would overflow it.
+// line ends at the start of either half of every 64 bytes, where an escape's
+// five bytes fill a packed half of a block or would overflow it.
 TEST_P(Kernel, EscapeRunsAcrossBlockEdges)
 {
     std::string mixed(330, 'a');
     for (std::size_t at = 5; at < mixed.size(); at += 23)
         mixed[at] = static_cast<char>(at % 2 == 0 ? 0x9B : 0x80);
-    std::string line_ends_28(330, 'a');
-    std::string line_ends_29(330, 'a');
-    for (std::size_t at = 0; at < line_ends_28.size(); ++at) {
-        if (at % 64 < 28)
-            line_ends_28[at] = '\x9B';
-        if (at % 64 < 29)
-            line_ends_29[at] = '\x9B';
+    std::vector<std::string> backgrounds = {std::string(330, 'a'), mixed};
+    for (const std::size_t half : {0U, 32U}) {
+        for (const std::size_t line_ends : {28U, 29U}) {
+            std::string background(330, 'a');
+            for (std::size_t at = 0; at < background.size(); ++at)
+                if (at % 64 >= half && at % 64 < half + line_ends)
+                    background[at] = '\x9B';
+            backgrounds.push_back(background);
+        }
     }
-    for (const std::string& background : {std::string(330, 'a'), mixed, line_ends_28, line_ends_29}) {
+    for (const std::string& background : backgrounds) {
         for (std::size_t run = 1; run <= 20; ++run) {
             for (std::size_t start = 0; start + run <= 210; ++start) {
                 std::string source = background;

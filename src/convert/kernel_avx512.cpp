@@ -1,15 +1,14 @@
 // 64 bytes at a time: one two-table byte permute is the whole 128-entry
-// lookup, and every output byte is placed in registers, whatever the block
-// holds. A block with at most one special is placed without a branch, and so
-// is one whose specials are deleted codes beside at most one line end or
-// escape, after a compress packs the deleted codes out (most of random
-// bytes). In a block with more, each byte is widened into a pair of bytes,
-// (first, second) of what it gives, and the pairs are packed with a compress;
-// one escape code among them gets its last three bytes put in by a permute.
-// A block with two escapes or more gives each of 60 bytes five slots, all
-// that one byte can become, and packs the slots that each byte fills.
+// lookup, and every output byte is placed in registers. Nearly every block
+// takes one path whose cost does not depend on where its specials fall: each
+// byte is widened to a pair of bytes, (first, second) of what it gives, the
+// pairs of each half of the block are packed with a compress, and a half's
+// one escape code gets its last three bytes put in by a permute. A half with
+// two escapes or more (text dense in escape sequences) sends its block to
+// the other path, which gives each of 60 bytes five slots, all that one byte
+// can become, and packs the slots that each byte fills.
+#include "convert/derived_tables.hpp"
 #include "convert/kernel.hpp"
-#include "convert/placing.hpp"
 #include "convert/x86_kernels.hpp"
 
 #include <immintrin.h>
@@ -19,9 +18,6 @@
 namespace {
 
 constexpr std::size_t block = 64;
-
-constexpr std::uint64_t even_bits = 0x5555555555555555;
-constexpr std::uint64_t odd_bits = 0xAAAAAAAAAAAAAAAA;
 
 // Pair k of a half of the block is (first byte, second byte) of byte k of
 // that half: the second bytes are the permute's second operand.
@@ -152,41 +148,27 @@ ZODIDEZI_AVX512 inline __m512i load(const std::array<unsigned char, 64>& bytes)
     return _mm512_loadu_si512(bytes.data());
 }
 
-// The first `length` bytes of `bytes`, with an action over the byte at `at`:
-// the bytes, the action, and the bytes after `at` moved on by a permute,
-// with no branch. Past `length` the stand-in action is written over later.
-ZODIDEZI_AVX512 inline unsigned char* put_in_action(__m512i bytes, std::size_t length, std::size_t at,
-                                                    std::uint64_t action, unsigned char* out)
+// What an escape gives after its pair.
+constexpr std::size_t escape_rest_length = slots - 2;
+
+// A half of a block takes the pairs path with at most one escape, and with
+// room for its last bytes: a half packs to at most its 32 bytes and one more
+// for each line end or escape.
+constexpr std::size_t most_wide_with_escape = block - block / 2 - escape_rest_length;
+
+// Not 0 for a half of a block with two escapes or more, or with an escape
+// and more line ends and escapes than leave it room.
+ZODIDEZI_AVX512 inline std::uint64_t half_misfit(std::uint64_t escapes_in_half, std::uint64_t wide_in_half)
 {
-    // (The zero-masking form: GCC 12's plain one reads an undefined vector.)
-    const __m512i rest = _mm512_maskz_permutexvar_epi8(
-        ~std::uint64_t{0}, _mm512_add_epi8(load(counting), _mm512_set1_epi8(static_cast<char>(at + 1))), bytes);
-    _mm512_storeu_si512(out, bytes);
-    put_action(out + at, action);
-    _mm512_storeu_si512(out + at + length_of(action), rest);
-    return out + length - 1 + length_of(action);
+    const std::uint64_t crowded = count(wide_in_half) > most_wide_with_escape ? escapes_in_half : 0;
+    return _blsr_u64(escapes_in_half) | crowded;
 }
 
-// At most one special: the block with the special's action.
-ZODIDEZI_AVX512 inline unsigned char* place_lone(const unsigned char* in, __m512i result, std::uint64_t specials,
-                                                 unsigned char* out)
+// Whether both halves take the pairs path, tested with one branch.
+ZODIDEZI_AVX512 inline bool fits_pairs(std::uint64_t line_ends, std::uint64_t escapes)
 {
-    const std::size_t at = _tzcnt_u64(specials);
-    return put_in_action(result, block, at, lone_action(specials, in, at), out);
-}
-
-// Deleted codes and at most one line end or escape: the deleted codes are
-// packed out with a compress, and the rest placed as with one special.
-ZODIDEZI_AVX512 inline unsigned char* place_packed(const unsigned char* in, __m512i result, std::uint64_t specials,
-                                                   std::uint64_t wide, unsigned char* out)
-{
-    const std::uint64_t kept = ~(specials & ~wide);
-    const std::size_t at = _tzcnt_u64(wide);
-    return put_in_action(_mm512_maskz_compress_epi8(kept, result),
-                         count(kept),
-                         count(_bzhi_u64(kept, static_cast<unsigned>(at))),
-                         lone_action(wide, in, at),
-                         out);
+    const std::uint64_t wide = line_ends | escapes;
+    return (half_misfit(escapes & 0xFFFFFFFF, wide & 0xFFFFFFFF) | half_misfit(escapes >> 32, wide >> 32)) == 0;
 }
 
 // One packed half with an escape's last three bytes put in after its first
@@ -197,42 +179,91 @@ ZODIDEZI_AVX512 inline __m512i with_escape_end(__m512i packed, std::size_t q)
     return _mm512_permutex2var_epi8(packed, index, _mm512_loadu_si512(escape_end.data() + 64 - q));
 }
 
-// Line ends, deleted codes and, when `one_escape`, one escape with room for
-// it: each byte is widened to a pair, (its first byte, its second), the
-// pairs are packed with the bytes given kept, and the escape's other three
-// bytes are put in after its pair.
-template <bool one_escape>
-ZODIDEZI_AVX512 inline unsigned char* place_pairs(__m512i result, std::uint64_t specials, std::uint64_t line_ends,
-                                                  std::uint64_t escapes, unsigned char* out)
+// The constants of the loop, made once. Each is hidden from the optimizer,
+// which would otherwise make it again from an immediate in every block.
+struct constants {
+    __m512i table_low;
+    __m512i table_high;
+    __m512i space_high;
+    __m512i escape;
+    __m512i line_end_code;
+    // The first and second bytes that a line end and an escape give.
+    __m512i line_end_first;
+    __m512i line_end_second;
+    __m512i escape_first;
+    __m512i escape_second;
+    // The first and the second byte of each pair.
+    std::uint64_t even_bits;
+    std::uint64_t odd_bits;
+};
+
+ZODIDEZI_AVX512 inline constants make_constants()
+{
+    constants made{_mm512_loadu_si512(vector_table.data()),
+                   _mm512_loadu_si512(vector_table.data() + 64),
+                   _mm512_set1_epi8(static_cast<char>(zibol_space | 0x80)),
+                   _mm512_set1_epi8(static_cast<char>(zibol_escape)),
+                   _mm512_set1_epi8(static_cast<char>(zibol_line_end)),
+                   _mm512_set1_epi8(line_end[0]),
+                   _mm512_set1_epi8(line_end[1]),
+                   _mm512_set1_epi8(escape_byte(0)),
+                   _mm512_set1_epi8(escape_byte(1)),
+                   0x5555555555555555,
+                   0xAAAAAAAAAAAAAAAA};
+    __asm__(""
+            : "+v"(made.space_high),
+              "+v"(made.escape),
+              "+v"(made.line_end_code),
+              "+v"(made.line_end_first),
+              "+v"(made.line_end_second),
+              "+v"(made.escape_first),
+              "+v"(made.escape_second),
+              "+r"(made.even_bits),
+              "+r"(made.odd_bits));
+    return made;
+}
+
+// The packed bytes of a half up to and with its escape's pair; with no
+// escape in the half, all of them.
+ZODIDEZI_AVX512 inline std::size_t count_to_escape(std::uint64_t keep, std::uint64_t escapes_in_half)
+{
+    return count(_bzhi_u64(keep, static_cast<unsigned>(2 * _tzcnt_u64(escapes_in_half) + 2)));
+}
+
+// Line ends, deleted codes and, when `with_escapes`, at most one escape in
+// each half with room for it: each byte is widened to a pair, (its first
+// byte, its second), the pairs of each half are packed with the bytes given
+// kept, and an escape's other three bytes are put in after its pair. A half
+// without an escape puts them in after its end, where the next bytes are
+// written over them.
+template <bool with_escapes>
+ZODIDEZI_AVX512 inline unsigned char* place_pairs(const constants& is, __m512i result, std::uint64_t specials,
+                                                  std::uint64_t line_ends, std::uint64_t escapes, unsigned char* out)
 {
     // Every byte but a deleted one keeps its first byte: a line end's CR, an
     // escape's <. Only those two keep their second, LF or E.
     const std::uint64_t wide = line_ends | escapes;
     const std::uint64_t firsts = ~(specials & ~wide);
-    __m512i heads = _mm512_mask_mov_epi8(result, line_ends, _mm512_set1_epi8(line_end[0]));
-    __m512i seconds = _mm512_set1_epi8(line_end[1]);
-    if constexpr (one_escape) {
-        heads = _mm512_mask_mov_epi8(heads, escapes, _mm512_set1_epi8(escape_byte(0)));
-        seconds = _mm512_mask_mov_epi8(seconds, escapes, _mm512_set1_epi8(escape_byte(1)));
+    __m512i heads = _mm512_mask_mov_epi8(result, line_ends, is.line_end_first);
+    __m512i seconds = is.line_end_second;
+    if constexpr (with_escapes) {
+        heads = _mm512_mask_mov_epi8(heads, escapes, is.escape_first);
+        seconds = _mm512_mask_mov_epi8(seconds, escapes, is.escape_second);
     }
-    const std::uint64_t keep_low = _pdep_u64(firsts, even_bits) | _pdep_u64(wide, odd_bits);
-    const std::uint64_t keep_high = _pdep_u64(firsts >> 32, even_bits) | _pdep_u64(wide >> 32, odd_bits);
+    const std::uint64_t keep_low = _pdep_u64(firsts, is.even_bits) | _pdep_u64(wide, is.odd_bits);
+    const std::uint64_t keep_high = _pdep_u64(firsts >> 32, is.even_bits) | _pdep_u64(wide >> 32, is.odd_bits);
     __m512i low = _mm512_maskz_compress_epi8(keep_low, _mm512_permutex2var_epi8(heads, load(pair_index_low), seconds));
     __m512i high =
         _mm512_maskz_compress_epi8(keep_high, _mm512_permutex2var_epi8(heads, load(pair_index_high), seconds));
     std::size_t length_low = count(keep_low);
     std::size_t length_high = count(keep_high);
-    if constexpr (one_escape) {
-        // The half with the escape takes in its end after the bytes up to
-        // its pair; the other half is left as it is (q = 64).
-        const std::size_t at = _tzcnt_u64(escapes);
-        const bool in_low = at < 32;
-        const std::size_t q_low = count(_bzhi_u64(keep_low, static_cast<unsigned>(2 * at + 2)));
-        const std::size_t q_high = in_low ? 64 : count(_bzhi_u64(keep_high, static_cast<unsigned>(2 * at - 62)));
-        low = with_escape_end(low, in_low ? q_low : 64);
-        high = with_escape_end(high, q_high);
-        length_low += in_low ? 3 : 0;
-        length_high += in_low ? 0 : 3;
+    if constexpr (with_escapes) {
+        const std::uint64_t escapes_low = escapes & 0xFFFFFFFF;
+        const std::uint64_t escapes_high = escapes >> 32;
+        low = with_escape_end(low, count_to_escape(keep_low, escapes_low));
+        high = with_escape_end(high, count_to_escape(keep_high, escapes_high));
+        length_low += escape_rest_length * count(escapes_low);
+        length_high += escape_rest_length * count(escapes_high);
     }
     _mm512_storeu_si512(out, low);
     _mm512_storeu_si512(out + length_low, high);
@@ -241,16 +272,16 @@ ZODIDEZI_AVX512 inline unsigned char* place_pairs(__m512i result, std::uint64_t 
 
 // Any mix of specials, escapes among them: the first 60 bytes of the block,
 // five slots each, packed group by group with the slots that each byte fills.
-ZODIDEZI_AVX512 inline unsigned char* place_slots(__m512i result, std::uint64_t specials, std::uint64_t line_ends,
-                                                  std::uint64_t escapes, unsigned char* out)
+ZODIDEZI_AVX512 inline unsigned char* place_slots(const constants& is, __m512i result, std::uint64_t specials,
+                                                  std::uint64_t line_ends, std::uint64_t escapes, unsigned char* out)
 {
     const std::uint64_t deleted = specials & ~line_ends & ~escapes;
     const __m512i firsts = _mm512_mask_mov_epi8(
-        _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(~deleted, result), line_ends, _mm512_set1_epi8(line_end[0])),
+        _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(~deleted, result), line_ends, is.line_end_first),
         escapes,
-        _mm512_set1_epi8(escape_byte(0)));
-    const __m512i seconds = _mm512_mask_mov_epi8(
-        _mm512_maskz_mov_epi8(line_ends, _mm512_set1_epi8(line_end[1])), escapes, _mm512_set1_epi8(escape_byte(1)));
+        is.escape_first);
+    const __m512i seconds =
+        _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(line_ends, is.line_end_second), escapes, is.escape_second);
     const __m512i test = load(slot_test);
     const __m512i rest = load(escape_rest);
     for (unsigned g = 0; g < groups; ++g) {
@@ -267,49 +298,32 @@ ZODIDEZI_AVX512 inline unsigned char* place_slots(__m512i result, std::uint64_t 
 
 ZODIDEZI_AVX512 std::size_t convert_avx512(const unsigned char* in, std::size_t size, unsigned char* out)
 {
-    const __m512i table_low = _mm512_loadu_si512(vector_table.data());
-    const __m512i table_high = _mm512_loadu_si512(vector_table.data() + 64);
-    const __m512i space_high = _mm512_set1_epi8(static_cast<char>(zibol_space | 0x80));
-    const __m512i escape = _mm512_set1_epi8(static_cast<char>(zibol_escape));
-    const __m512i line_end_code = _mm512_set1_epi8(static_cast<char>(zibol_line_end));
+    const constants is = make_constants();
 
     unsigned char* const start = out;
     std::size_t done = 0;
-    // A whole block more must follow: the lone path reads the byte after the
-    // block, and every path stores a whole register past its last byte.
-    while (size - done >= 2 * block) {
+    // Either path stores at most two registers past its output, which the
+    // room of a whole block's bytes holds.
+    while (size - done >= block) {
         const __m512i bytes = _mm512_loadu_si512(in + done);
         // The permute reads the low seven bits of each byte.
-        const __m512i result = _mm512_permutex2var_epi8(table_low, bytes, table_high);
+        const __m512i result = _mm512_permutex2var_epi8(is.table_low, bytes, is.table_high);
         const std::uint64_t specials =
-            _mm512_testn_epi8_mask(result, result) | _mm512_cmpeq_epi8_mask(bytes, space_high);
-        if ((specials & (specials - 1)) == 0) {
-            // Nine blocks in ten of text.
-            out = place_lone(in + done, result, specials, out);
-            done += block;
-            continue;
-        }
-        const std::uint64_t line_ends = _mm512_cmpeq_epi8_mask(bytes, line_end_code);
-        const std::uint64_t escapes = _mm512_cmpeq_epi8_mask(bytes, escape);
-        const std::uint64_t wide = line_ends | escapes;
-        if ((wide & (wide - 1)) == 0) {
-            out = place_packed(in + done, result, specials, wide, out);
-            done += block;
-            continue;
-        }
+            _mm512_testn_epi8_mask(result, result) | _mm512_cmpeq_epi8_mask(bytes, is.space_high);
+        const std::uint64_t line_ends = _mm512_cmpeq_epi8_mask(bytes, is.line_end_code);
+        const std::uint64_t escapes = _mm512_cmpeq_epi8_mask(bytes, is.escape);
+        // Text and most blocks of random bytes hold no escape; text dense in
+        // escape sequences holds several in each half.
         if (escapes == 0) {
-            out = place_pairs<false>(result, specials, line_ends, escapes, out);
+            out = place_pairs<false>(is, result, specials, line_ends, escapes, out);
             done += block;
-            continue;
-        }
-        // A packed half has room for an escape beside 28 line ends.
-        if ((escapes & (escapes - 1)) == 0 && count(line_ends) <= 28) {
-            out = place_pairs<true>(result, specials, line_ends, escapes, out);
+        } else if (fits_pairs(line_ends, escapes)) {
+            out = place_pairs<true>(is, result, specials, line_ends, escapes, out);
             done += block;
-            continue;
+        } else {
+            out = place_slots(is, result, specials, line_ends, escapes, out);
+            done += grouped;
         }
-        out = place_slots(result, specials, line_ends, escapes, out);
-        done += grouped;
     }
     return static_cast<std::size_t>(out - start) + convert_scalar(in + done, size - done, out);
 }

@@ -19,8 +19,9 @@ inline unsigned char* put_action(unsigned char* out, std::uint64_t action)
 // bit). In a block without one `at` is the block's width: the byte after the
 // block is read but the stand-in is taken, so that the block is placed the
 // same way, with no branch, and the stand-in written over by the next block.
+// (The index is put together by hand: compilers make a branch of the choice.)
 inline std::uint64_t lone_action(std::uint64_t specials, const unsigned char* block, std::size_t at)
 {
-    const unsigned code = block[at];
-    return action_table[specials != 0 ? code : 256];
+    const std::size_t none = specials == 0 ? 1 : 0;
+    return action_table[(block[at] & (none - 1)) | none << 8];
 }
