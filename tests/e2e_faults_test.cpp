@@ -78,6 +78,22 @@ const e2e_case full_disk_cases[] = {
         per_file({"b.zib --> b.txt", write_failed + "b.txt. Vystupni soubor nelze odstranit, zustal prazdny."}, false),
         {{"b.txt", ""}},
         {.faults = {"ZODIDEZI_FAULT_WRITE=b.txt@1000", "ZODIDEZI_FAULT_UNLINK=b.txt"}}},
+    e2e_case{"a new output that can be neither removed nor emptied is named so",
+             {"b.zib"},
+             {{"b.zib", long_zib}},
+             per_file({"b.zib --> b.txt", write_failed + "b.txt. Vystupni soubor nelze odstranit."}, false),
+             {{"b.txt", long_txt.substr(0, 1000)}},
+             {.faults = {"ZODIDEZI_FAULT_WRITE=b.txt@1000",
+                         "ZODIDEZI_FAULT_UNLINK=b.txt",
+                         "ZODIDEZI_FAULT_TRUNCATE=b.txt"}}},
+    e2e_case{"an appended output that cannot be cut back, as one that may only grow, is named so",
+             {"b.zib"},
+             {{"b.zib", long_zib}, {"b.txt", "old"}},
+             per_file(lines{"b.zib --> b.txt"} + question("b.txt", "Pripojit na konec.")
+                          + lines{write_failed + "b.txt. Vystupni soubor nelze zkratit na puvodni delku."},
+                      false),
+             {{"b.txt", "old" + long_txt.substr(0, 1000)}},
+             {.keys = {"2"}, .faults = {"ZODIDEZI_FAULT_WRITE=b.txt@1000", "ZODIDEZI_FAULT_TRUNCATE=b.txt"}}},
     e2e_case{"a full disk in a merged run cuts the appended output back to what it held",
              {"*.zib", "vse.txt"},
              {{"a.zib", cast_zib}, {"b.zib", long_zib}, {"vse.txt", "old"}},
@@ -295,6 +311,53 @@ TEST(FullDisk, ARealSmallFileSystemUndoesTheOutputByHowItWasOpened)
             EXPECT_EQ(read_bytes(disk.path / "vse.txt"), r.before) << r.why;
         else
             EXPECT_FALSE(std::filesystem::exists(disk.path / "vse.txt")) << r.why;
+    }
+}
+
+// Someone else removes or moves the new output while it is written, and a
+// write then fails: nothing of this run's is at its name any more, so what
+// stands there now stays, the moved file is left where it was put, and the
+// line adds nothing.
+TEST(WriteFailure, AnOutputMovedAwayMeanwhileIsLeftAndTheNameAlone)
+{
+    if (under_wine())
+        GTEST_SKIP() << "the fault library";
+    const std::string reached = long_txt.substr(0, 300000);
+    struct row {
+        const char* why;
+        bool moved;
+        bool replaced;
+        tree after;
+    };
+    const row rows[] = {
+        {"removed", false, false, {{"b.zib", long_zib}}},
+        {"moved", true, false, {{"b.zib", long_zib}, {"moved.txt", reached}}},
+        {"moved and another put in its place",
+         true,
+         true,
+         {{"b.zib", long_zib}, {"moved.txt", reached}, {"b.txt", "precious"}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.why);
+        scratch_dir dir;
+        make_tree(dir.path, {{"b.zib", long_zib}});
+        run_options options;
+        options.args = {"b.zib"};
+        options.environment = with_faults({"ZODIDEZI_FAULT_SLOW=b.txt@40", "ZODIDEZI_FAULT_WRITE=b.txt@300000"});
+        // Once the first block is there, while the second waits.
+        options.stop = stop_plan{"b.txt", 1, 0, "", [&] {
+                                     if (r.moved)
+                                         std::filesystem::rename(dir.path / "b.txt", dir.path / "moved.txt");
+                                     else
+                                         std::filesystem::remove(dir.path / "b.txt");
+                                     if (r.replaced)
+                                         write_bytes(dir.path / "b.txt", "precious");
+                                 }};
+        const run_result result = run_converter(dir.path, options);
+        EXPECT_EQ(escaped(result.console),
+                  escaped(console_of(per_file({"b.zib --> b.txt", write_failed + "b.txt."}, false))));
+        EXPECT_EQ(result.exit_status, 1) << describe(result);
+        EXPECT_EQ(shown(read_tree(dir.path)), shown(r.after));
     }
 }
 

@@ -74,6 +74,10 @@ struct run_result {
     long stop_to_end_ms = -1;  // from the stop to the program's end
 };
 
+// How a Windows program that ends with STATUS_CONTROL_C_EXIT (0xC000013A),
+// as a stop by Ctrl+C ends it, shows under wine: the low byte of the code.
+constexpr int control_c_exit_under_wine = 0xC000013A & 0xFF;
+
 // The command under test: ZODIDEZI_UNDER_TEST (split at blanks) when set.
 std::vector<std::string> command_under_test();
 bool under_wine();

@@ -279,7 +279,7 @@ TEST_P(HeldNewOutput, ACtrlCStopRemovesIt)
         const run_result result = run_while_held(dir.path, c.grown, s, options);
         EXPECT_TRUE(result.stop_sent) << describe(result);
         EXPECT_EQ(escaped(result.console), escaped(console_of(c.console))) << describe(result);
-        EXPECT_EQ(result.exit_status, 0) << "wine's default handler";
+        EXPECT_EQ(result.exit_status, control_c_exit_under_wine);
         EXPECT_EQ(summed_up(dir.path), expected);
     }
 }
@@ -384,7 +384,7 @@ TEST(TwoRunsUnderWine, MergedAppendTheSecondIsRefusedAndTheFirstEndsAsIfAlone)
                       merged("log.txt",
                              question("log.txt", "Pripojit na konec.") + lines{"Chyba. Nelze pripojit na konec."},
                              false))));
-        EXPECT_EQ(both.first.exit_status, 0) << describe(both.first);
+        EXPECT_EQ(both.first.exit_status, stopped ? control_c_exit_under_wine : 0) << describe(both.first);
         tree expected = files;
         if (!stopped) {
             EXPECT_EQ(escaped(both.first.console), escaped(console_of(merged("log.txt", first_console))));
@@ -415,7 +415,7 @@ TEST(TwoRunsUnderWine, PerFileOverwriteTheSecondIsRefusedAndTheFirstEndsAsIfAlon
         escaped(both.second.console),
         escaped(console_of(per_file(
             lines{"big.dat --> big.txt"} + question("big.txt", "Prepsat.") + lines{"Chyba. Nelze prepsat."}, false))));
-    EXPECT_EQ(both.first.exit_status, 0) << describe(both.first);
+    EXPECT_EQ(both.first.exit_status, control_c_exit_under_wine) << describe(both.first);
     EXPECT_EQ(escaped(both.first.console), escaped(console_of(per_file({"big.zib --> big.txt"}, false))));
     EXPECT_EQ(summed_up(dir.path), tree({{"big.dat", escaped(pes_zib)}, {"big.zib", sparse_summary(endless_size)}}));
 }

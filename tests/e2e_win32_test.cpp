@@ -145,8 +145,7 @@ TEST_P(CtrlC, PutsTheOutputBackAndEndsTheRun)
     const stop_case& c = GetParam();
     run_options options;
     options.stop = stop_plan{c.grown, c.grown_from + 1, 0, ctrl_c};
-    // The default handler ends the process; wine's gives the exit code 0.
-    EXPECT_EQ(run_stopped(c, big_zib(), options).exit_status, 0);
+    EXPECT_EQ(run_stopped(c, big_zib(), options).exit_status, control_c_exit_under_wine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, CtrlC, testing::ValuesIn(stop_cases), stop_case_name);
@@ -168,6 +167,7 @@ TEST(CtrlCAtTheQuestion, EndsTheWaitAtOnce)
     const run_result result = run_converter(dir.path, options);
     EXPECT_TRUE(result.stop_to_end_ms >= 0 && result.stop_to_end_ms < 100) << result.stop_to_end_ms << " ms";
     EXPECT_TRUE(result.modes_restored);
+    EXPECT_EQ(result.exit_status, control_c_exit_under_wine) << "a batch file must not take it for success";
     EXPECT_EQ(escaped(result.console), escaped(asked)) << describe(result);
     EXPECT_EQ(read_bytes(dir.path / "a.txt"), "old");
 }

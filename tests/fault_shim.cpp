@@ -26,6 +26,8 @@
 //                                 once before it is let through
 //   ZODIDEZI_FAULT_UNLINK=name    removing such a file fails with EACCES, as
 //                                 in a folder whose rights changed meanwhile
+//   ZODIDEZI_FAULT_TRUNCATE=name  cutting such a file fails with EPERM, as on
+//                                 a file that may only be appended to
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -51,6 +53,7 @@ struct settings {
     fault stall;
     fault close;
     fault unlink;
+    fault truncate;
     bool short_writes = false;
     bool interrupts = false;
     const char* console_stall = nullptr;  // the bytes let through, as text
@@ -79,6 +82,7 @@ const settings& chosen()
         s.stall = fault_from("ZODIDEZI_FAULT_STALL");
         s.close = fault_from("ZODIDEZI_FAULT_CLOSE");
         s.unlink = fault_from("ZODIDEZI_FAULT_UNLINK");
+        s.truncate = fault_from("ZODIDEZI_FAULT_TRUNCATE");
         s.short_writes = std::getenv("ZODIDEZI_FAULT_SHORT") != nullptr;
         s.interrupts = std::getenv("ZODIDEZI_FAULT_EINTR") != nullptr;
         s.console_stall = std::getenv("ZODIDEZI_FAULT_CONSOLE_STALL");
@@ -95,6 +99,7 @@ struct descriptor_state {
     bool slow = false;
     bool stall = false;
     bool close_fault = false;
+    bool truncate_fault = false;
     std::size_t done = 0;  // bytes read or written
 } descriptors[tracked];
 bool interrupted[tracked];  // the next call on it goes through
@@ -131,6 +136,7 @@ int opened(int fd, const char* path)
         descriptors[fd].slow = ends_with(path, chosen().slow.name);
         descriptors[fd].stall = ends_with(path, chosen().stall.name);
         descriptors[fd].close_fault = ends_with(path, chosen().close.name);
+        descriptors[fd].truncate_fault = ends_with(path, chosen().truncate.name);
         interrupted[fd] = false;
     }
     return fd;
@@ -251,6 +257,16 @@ int close(int fd)
         return -1;
     }
     return result;
+}
+
+int ftruncate(int fd, off_t length)
+{
+    static const auto real = next<int (*)(int, off_t)>("ftruncate");
+    if (fd >= 0 && fd < tracked && descriptors[fd].truncate_fault) {
+        errno = EPERM;
+        return -1;
+    }
+    return real(fd, length);
 }
 
 int unlinkat(int directory, const char* path, int flags)

@@ -181,7 +181,7 @@ TEST(OutputBack, RemovedOrCutBackOnlyWhereItWas)
     EXPECT_TRUE(created);
     fs::rename(dir.path / "b.txt", dir.path / "c.txt");
     write_bytes(dir.path / "b.txt", "another");
-    EXPECT_EQ(file_remove(here, "b.txt", file), 0) << "another file of that name stays";
+    EXPECT_EQ(file_remove(here, "b.txt", file), 1) << "nothing of this run's at the name";
     EXPECT_EQ(read_bytes(dir.path / "b.txt"), "another");
     EXPECT_EQ(file_remove(here, "c.txt", file), 1);
     EXPECT_FALSE(fs::exists(dir.path / "c.txt"));

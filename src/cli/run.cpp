@@ -56,7 +56,18 @@ const std::string merge_separator = repeated(line_end, 3) + std::string(32, '-')
 constexpr std::string_view same_file_message = "Vystupni soubor je totozny se vstupnim, preskakuji.";
 constexpr std::string_view write_failed = "Chyba pri zapisu do vystupniho souboru ";
 constexpr std::string_view read_failed = "Chyba pri cteni vstupniho souboru ";
-constexpr std::string_view only_emptied = " Vystupni soubor nelze odstranit, zustal prazdny.";
+
+// What the line of a failure adds when the output could not go back.
+std::string_view not_back(put_back how)
+{
+    switch (how) {
+    case put_back::as_before: break;
+    case put_back::emptied: return " Vystupni soubor nelze odstranit, zustal prazdny.";
+    case put_back::not_removed: return " Vystupni soubor nelze odstranit.";
+    case put_back::not_cut: return " Vystupni soubor nelze zkratit na puvodni delku.";
+    }
+    return "";
+}
 
 // How a run ends, for scripts and batch files; a stop ends it by the stop.
 constexpr int status_complete = 0;  // "Ok.", or the usage or the version asked for
@@ -124,8 +135,8 @@ int end_with_failure(run_state& state, std::string_view message, const std::stri
 {
     if (interrupt_requested())
         return stop_run(state);
-    const int back = output_abandon(state.output);
-    console_line(message, path, ".", back ? "" : only_emptied);
+    const put_back how = output_abandon(state.output);
+    console_line(message, path, ".", not_back(how));
     return 0;
 }
 

@@ -139,12 +139,14 @@ int name_identity(const folder& in, const std::string& name, file_identity& id);
 
 // Putting back an output that failed, through its open and locked file, so
 // that no other run can have taken it in between. 1 when `file`, which this
-// run created as `name`, is removed: that file, and not another that has
-// taken its name meanwhile.
+// run created as `name`, is removed, or when the name no longer names it
+// (someone else removed it, or put another file in its place, which stays);
+// 0 when the system refuses.
 int file_remove(const folder& in, const std::string& name, native_file file);
 
 // 1 when `file`, opened as `name` (for append), is cut back to `length`
-// bytes. A file that someone else has made shorter meanwhile stays so.
+// bytes, or needs no cut; 0 when the system refuses. A file that someone
+// else has made shorter meanwhile stays so.
 int file_cut(const folder& in, const std::string& name, native_file file, std::uint64_t length);
 
 // 1 and the file, open for writing and locked again, when `name` still names

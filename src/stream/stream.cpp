@@ -125,27 +125,42 @@ int output_close(output_stream& output)
     return 1;
 }
 
-int output_abandon(output_stream& output)
+namespace {
+
+// Undoes what this run did to the file in hand, through the open and locked
+// file.
+put_back undo(const output_stream& output)
+{
+    if (!output.created)
+        return file_cut(*output.in, output.name, output.file, output.length_before) ? put_back::as_before
+                                                                                    : put_back::not_cut;
+    if (file_remove(*output.in, output.name, output.file))
+        return put_back::as_before;
+    return file_cut(*output.in, output.name, output.file, 0) ? put_back::emptied : put_back::not_removed;
+}
+
+}  // namespace
+
+put_back output_abandon(output_stream& output)
 {
     if (output.in == nullptr)
-        return 1;
+        return put_back::as_before;
     if (!output.created && output.way == open_way::overwrite)
         output_flush(output);
     output.used = 0;
+    put_back result = put_back::as_before;
+    const bool to_undo = output.identified && (output.created || output.way == open_way::append);
     // A close that failed let the lock go with the file: it is taken again,
-    // unless someone else has the file by now.
-    if (output.identified && output.file == no_file)
-        file_reopen_output(*output.in, output.name, output.id, output.file);
-    bool emptied = false;
-    if (output.identified && output.file != no_file) {
-        if (output.created && !file_remove(*output.in, output.name, output.file))
-            emptied = file_cut(*output.in, output.name, output.file, 0);
-        else if (!output.created && output.way == open_way::append)
-            file_cut(*output.in, output.name, output.file, output.length_before);
-    }
+    // where the name still names it.
+    file_identity named{};
+    if (to_undo && output.file == no_file && name_identity(*output.in, output.name, named)
+        && same_file(named, output.id) && !file_reopen_output(*output.in, output.name, output.id, output.file))
+        result = output.created ? put_back::not_removed : put_back::not_cut;
+    if (to_undo && output.file != no_file)
+        result = undo(output);
     if (output.file != no_file)
         file_close(output.file);
     output.file = no_file;
     output.in = nullptr;
-    return !emptied;
+    return result;
 }

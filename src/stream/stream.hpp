@@ -119,13 +119,21 @@ int output_flush(output_stream& output);
 // write only at the close: an output that fails so can still be abandoned.
 int output_close(output_stream& output);
 
+// How an abandoned output was left.
+enum class put_back {
+    as_before,    // back to what it was, or no longer at its name: moved or removed by someone else
+    emptied,      // made by this run and not removable: cut to length 0
+    not_removed,  // made by this run, and neither removable nor emptied
+    not_cut,      // opened for append, and not cut back
+};
+
 // Puts an output whose writing, close or source failed, or whose run was
 // stopped, back to what it was before, open or closed, while it is still
 // this run's alone: one that this run's open created is removed; an existing
 // one opened for append is cut back to its old length. An overwritten
 // output gave its old content up with the answer, and keeps what reaches
-// it. 0 when a created output could not be removed and was emptied instead.
-int output_abandon(output_stream& output);
+// it.
+put_back output_abandon(output_stream& output);
 
 // Writes out the whole blocks that the buffer holds.
 void output_write_blocks(output_stream& output);

@@ -245,11 +245,12 @@ int file_remove(const folder& in, const std::string& name, native_file file)
     struct stat named;
     file_identity named_id, opened_id;
     std::uint64_t length = 0;
-    if (!in.open || !file_identity_of(file, opened_id, length)
-        || ::fstatat(descriptor(in.handle), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!in.open || !file_identity_of(file, opened_id, length))
         return 0;
+    if (::fstatat(descriptor(in.handle), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
     identity_from(named, named_id);
-    return same_file(named_id, opened_id) && ::unlinkat(descriptor(in.handle), name.c_str(), 0) == 0;
+    return !same_file(named_id, opened_id) || ::unlinkat(descriptor(in.handle), name.c_str(), 0) == 0;
 }
 
 int file_cut(const folder&, const std::string&, native_file file, std::uint64_t length)

@@ -265,14 +265,16 @@ int file_cut(const folder& in, const std::string& name, native_file file, std::u
         return 0;
     const HANDLE handle = open_in(in, name, GENERIC_WRITE, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE)
-        return 0;
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     file_identity named;
     std::uint64_t now = 0;
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(length);
-    // A file that someone else has made shorter meanwhile is not made longer.
-    const int cut = file_identity_of(reinterpret_cast<native_file>(handle), named, now) && same_file(id, named)
-                 && (now <= length || (::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle)));
+    // A file that someone else has made shorter meanwhile is not made
+    // longer; another file in its place is not touched.
+    const int cut = file_identity_of(reinterpret_cast<native_file>(handle), named, now)
+                 && (!same_file(id, named) || now <= length
+                     || (::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle)));
     ::CloseHandle(handle);
     return cut;
 }

@@ -3,10 +3,11 @@
 // of its own and ends the process once it returns, so the handler raises the
 // flag, wakes the main thread where it blocks, and waits until the output in
 // hand is back to what it was: 5 s at the most, as a wait that nothing can
-// cancel must not hold the stop for good. It then leaves the event to the
-// default handler, which ends the process as it would have without this one
-// (STATUS_CONTROL_C_EXIT). A process that ignores Ctrl+C from its start (a
-// new process group) is not told of it at all, as before.
+// cancel must not hold the stop for good. It then ends the process as the
+// system's default handler would have (STATUS_CONTROL_C_EXIT), itself, since
+// not every default handler does (wine's exits with 0, which a batch file
+// takes for success). A process that ignores Ctrl+C from its start (a new
+// process group) is not told of it at all, as before.
 #include "platform/interrupt.hpp"
 #include "platform/windows/stop_event.hpp"
 
@@ -48,7 +49,7 @@ BOOL WINAPI on_control(DWORD)
         if (::WaitForSingleObject(output_back, wake_interval_ms) != WAIT_TIMEOUT)
             break;
     }
-    return FALSE;
+    ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace
